@@ -1,0 +1,61 @@
+// Loads the built shared library by its file name, as a host does, and calls
+// the exports it resolves by name.
+
+#include <gtest/gtest.h>
+
+#include <corvale_parsers.h>
+
+#include <string>
+
+#if defined(_WIN32)
+#  include <windows.h>
+#else
+#  include <dlfcn.h>
+#endif
+
+namespace {
+
+#if defined(_WIN32)
+using library_handle = HMODULE;
+library_handle open_library(const char* path) { return LoadLibraryA(path); }
+void* symbol(library_handle library, const char* name)
+{
+    return reinterpret_cast<void*>(GetProcAddress(library, name));
+}
+void close_library(library_handle library) { FreeLibrary(library); }
+#else
+using library_handle = void*;
+library_handle open_library(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+void* symbol(library_handle library, const char* name) { return dlsym(library, name); }
+void close_library(library_handle library) { dlclose(library); }
+#endif
+
+using parse_function = const int32_t*(CORVALE_CALL*)(const corvale_unit*);
+using clear_function = void(CORVALE_CALL*)();
+
+TEST(SharedLibrary, LoadsAndScansThroughResolvedNames)
+{
+    library_handle library = open_library(CORVALE_LIBRARY_PATH);
+    ASSERT_NE(library, nullptr) << CORVALE_LIBRARY_PATH;
+
+    for (const char* name : {"parse_vb", "parser_clear"})
+        EXPECT_NE(symbol(library, name), nullptr) << name;
+
+    auto scan_vb = reinterpret_cast<parse_function>(symbol(library, "parse_vb"));
+    auto clear = reinterpret_cast<clear_function>(symbol(library, "parser_clear"));
+    ASSERT_NE(scan_vb, nullptr);
+    ASSERT_NE(clear, nullptr);
+
+    const std::u16string text = u"Sub A()\nEnd Sub\nFunction B()\n";
+    const int32_t* list = scan_vb(reinterpret_cast<const corvale_unit*>(text.c_str()));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list[0], 2);
+    EXPECT_EQ(list[1], 1);
+    EXPECT_EQ(list[2], 3);
+    clear();
+
+    EXPECT_EQ(symbol(library, "run_scan"), nullptr);
+    close_library(library);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frame/memory.hpp"
+#include "text/fold.hpp"
+#include "text/match.hpp"
+#include "text/word_chars.hpp"
+
+namespace corvale {
+namespace {
+
+struct unit_case {
+    const char* name;
+    unit u;
+    bool alnum;
+    bool word;
+};
+
+TEST(WordChars, ClassifiesUnits)
+{
+    const unit_case cases[] = {
+        {"digit zero", u'0', true, true},
+        {"digit nine", u'9', true, true},
+        {"capital A", u'A', true, true},
+        {"small z", u'z', true, true},
+        {"underscore", u'_', false, true},
+        {"NUL", 0x0000, false, false},
+        {"space", u' ', false, false},
+        {"apostrophe", u'\'', false, false},
+        {"at sign (before A)", 0x40, false, false},
+        {"open bracket (after Z)", 0x5B, false, false},
+        {"backquote (before a)", 0x60, false, false},
+        {"open brace (after z)", 0x7B, false, false},
+        {"feminine ordinal 0xAA", 0xAA, false, false},
+        {"superscript two 0xB2", 0xB2, true, true},
+        {"superscript three 0xB3", 0xB3, true, true},
+        {"micro sign 0xB5", 0xB5, false, false},
+        {"superscript one 0xB9", 0xB9, true, true},
+        {"masculine ordinal 0xBA", 0xBA, false, false},
+        {"A grave 0xC0", 0xC0, true, true},
+        {"multiplication 0xD7", 0xD7, false, false},
+        {"O stroke 0xD8", 0xD8, true, true},
+        {"division 0xF7", 0xF7, false, false},
+        {"y diaeresis 0xFF", 0xFF, true, true},
+        {"A macron 0x0100", 0x0100, true, true},
+        {"Cyrillic zhe 0x0416", 0x0416, true, true},
+        {"Arabic-Indic one 0x0661", 0x0661, true, true},
+        {"CJK one 0x4E00", 0x4E00, true, true},
+        {"em dash 0x2014", 0x2014, false, false},
+        {"ideographic space 0x3000", 0x3000, false, false},
+        {"high surrogate 0xD800", 0xD800, false, false},
+        {"low surrogate 0xDFFF", 0xDFFF, false, false},
+        {"fullwidth A 0xFF21", 0xFF21, true, true},
+        {"0xFFFF", 0xFFFF, false, false},
+    };
+    for (const unit_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(is_alnum(c.u), c.alnum);
+        EXPECT_EQ(is_word_char(c.u), c.word);
+    }
+}
+
+TEST(WordChars, Latin1TableHasExactlyTheListedRanges)
+{
+    int alnum_count = 0;
+    for (unsigned u = 0; u < 0x100; ++u) alnum_count += is_alnum(static_cast<unit>(u)) ? 1 : 0;
+    // 10 digits, 52 ASCII letters, 0xB2-0xB3, 0xB9, and 0xC0-0xFF less 0xD7 and 0xF7.
+    EXPECT_EQ(alnum_count, 10 + 52 + 2 + 1 + 62);
+}
+
+TEST(Fold, FoldsOnlyAsciiCapitals)
+{
+    const std::u16string text = u"SUB Main \u00C0B [@Z`]";
+    unit* folded = fold_copy(text.c_str());
+    ASSERT_NE(folded, nullptr);
+    EXPECT_EQ(std::u16string(folded), u"sub main \u00C0b [@z`]");
+    release(folded);
+}
+
+TEST(Fold, EmptyTextGivesEmptyCopy)
+{
+    unit* folded = fold_copy(u"");
+    ASSERT_NE(folded, nullptr);
+    EXPECT_EQ(folded[0], nul);
+    release(folded);
+}
+
+struct match_case {
+    const char* name;
+    std::u16string text;
+    std::size_t at;
+    std::u16string token;
+    bool matches;
+    bool whole_word;
+};
+
+TEST(Match, TokensAndWholeWords)
+{
+    const match_case cases[] = {
+        {"at the start", u"sub x", 0, u"sub", true, true},
+        {"at the end", u"x sub", 2, u"sub", true, true},
+        {"whole text", u"sub", 0, u"sub", true, true},
+        {"part of a longer word", u"subx", 0, u"sub", true, false},
+        {"after a letter", u"xsub", 1, u"sub", true, false},
+        {"after an underscore", u"_sub", 1, u"sub", true, false},
+        {"before an underscore", u"sub_", 0, u"sub", true, false},
+        {"after a full stop", u"a.sub(1)", 2, u"sub", true, true},
+        {"after a Latin-1 letter", u"\u00C9sub", 1, u"sub", true, false},
+        {"after the micro sign", u"\u00B5sub", 1, u"sub", true, true},
+        {"before a surrogate", u"sub\xD83D\xDE00", 0, u"sub", true, true},
+        {"runs past the end", u"su", 0, u"sub", false, false},
+        {"first unit differs", u"tub", 0, u"sub", false, false},
+        {"last unit differs", u"sua", 0, u"sub", false, false},
+        {"single unit before a letter", u"'x", 0, u"'", true, false},
+    };
+    for (const match_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(token_matches(c.text.c_str(), c.at, c.token.c_str(), c.token.size()), c.matches);
+        EXPECT_EQ(whole_word_matches(c.text.c_str(), c.at, c.token.c_str(), c.token.size()),
+                  c.whole_word);
+    }
+}
+
+TEST(Match, LeftBoundaryAtFirstUnitReadsNothingBefore)
+{
+    // The text starts in the middle of a buffer whose previous unit is a letter.
+    const std::u16string buffer = u"xsub";
+    EXPECT_TRUE(left_boundary(buffer.c_str() + 1, 0));
+    EXPECT_TRUE(whole_word_matches(buffer.c_str() + 1, 0, u"sub", 3));
+}
+
+}  // namespace
+}  // namespace corvale

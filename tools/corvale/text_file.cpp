@@ -1,0 +1,132 @@
+#include "text_file.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+decoded_text failure(std::string message) { return {{}, std::move(message)}; }
+
+decoded_text decode_utf16(std::string_view bytes, bool big_endian)
+{
+    if (bytes.size() % 2 != 0) return failure("UTF-16 text with an odd number of bytes");
+    std::u16string text;
+    text.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        text.push_back(static_cast<char16_t>(big_endian ? (first << 8) | second
+                                                        : (second << 8) | first));
+    }
+    return {std::move(text), {}};
+}
+
+decoded_text decode_utf8(std::string_view bytes)
+{
+    std::u16string text;
+    text.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        char32_t code = 0;
+        std::size_t length = 0;
+        char32_t minimum = 0;
+        if (lead < 0x80) {
+            code = lead, length = 1;
+        } else if ((lead & 0xE0) == 0xC0) {
+            code = lead & 0x1F, length = 2, minimum = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            code = lead & 0x0F, length = 3, minimum = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            code = lead & 0x07, length = 4, minimum = 0x10000;
+        } else {
+            return failure("not valid UTF-8 at byte " + std::to_string(i));
+        }
+        if (i + length > bytes.size())
+            return failure("not valid UTF-8 at byte " + std::to_string(i) + " (truncated)");
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) return failure("not valid UTF-8 at byte " + std::to_string(i));
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return failure("not valid UTF-8 at byte " + std::to_string(i));
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            text.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            text.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            text.push_back(static_cast<char16_t>(code));
+        }
+        i += length;
+    }
+    return {std::move(text), {}};
+}
+
+}  // namespace
+
+decoded_text decode_text(std::string_view bytes)
+{
+    decoded_text decoded;
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        decoded = decode_utf8(bytes.substr(3));
+    else if (bytes.starts_with("\xFF\xFE"))
+        decoded = decode_utf16(bytes.substr(2), false);
+    else if (bytes.starts_with("\xFE\xFF"))
+        decoded = decode_utf16(bytes.substr(2), true);
+    else
+        decoded = decode_utf8(bytes);
+
+    // The library reads up to the first NUL; a text holding one would be cut short.
+    if (decoded.error.empty() && decoded.text.find(u'\0') != std::u16string::npos)
+        return failure("contains a NUL character (binary file, or UTF-16 without a byte-order mark?)");
+    return decoded;
+}
+
+decoded_text read_text_file(const std::string& path)
+{
+    std::error_code status;
+    if (std::filesystem::is_directory(path, status)) return failure("is a directory");
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return failure(errno != 0 ? std::strerror(errno) : "cannot be opened");
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    if (file.bad()) return failure("read error");
+    return decode_text(bytes.view());
+}
+
+std::string to_utf8(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t code = text[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD;
+        }
+        if (code < 0x80) {
+            out.push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+    return out;
+}
