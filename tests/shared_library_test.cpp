@@ -32,13 +32,16 @@ void close_library(library_handle library) { dlclose(library); }
 
 using parse_function = const int32_t*(CORVALE_CALL*)(const corvale_unit*);
 using clear_function = void(CORVALE_CALL*)();
+using replace_function = corvale_unit*(CORVALE_CALL*)(const corvale_unit*, const corvale_unit*,
+                                                      const corvale_unit*);
+using free_function = void(CORVALE_CALL*)(corvale_unit*);
 
 TEST(SharedLibrary, LoadsAndScansThroughResolvedNames)
 {
     library_handle library = open_library(CORVALE_LIBRARY_PATH);
     ASSERT_NE(library, nullptr) << CORVALE_LIBRARY_PATH;
 
-    for (const char* name : {"parse_vb", "parser_clear"})
+    for (const char* name : {"parse_vb", "parser_clear", "replace", "free_string"})
         EXPECT_NE(symbol(library, name), nullptr) << name;
 
     auto scan_vb = reinterpret_cast<parse_function>(symbol(library, "parse_vb"));
@@ -54,7 +57,21 @@ TEST(SharedLibrary, LoadsAndScansThroughResolvedNames)
     EXPECT_EQ(list[2], 3);
     clear();
 
+    auto replace_words = reinterpret_cast<replace_function>(symbol(library, "replace"));
+    auto release = reinterpret_cast<free_function>(symbol(library, "free_string"));
+    ASSERT_NE(replace_words, nullptr);
+    ASSERT_NE(release, nullptr);
+    const std::u16string source = u"int a = a1 + a;", find = u"a", with = u"b";
+    corvale_unit* renamed = replace_words(reinterpret_cast<const corvale_unit*>(source.c_str()),
+                                          reinterpret_cast<const corvale_unit*>(find.c_str()),
+                                          reinterpret_cast<const corvale_unit*>(with.c_str()));
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(renamed)), u"int b = a1 + b;");
+    release(renamed);
+    release(nullptr);
+
     EXPECT_EQ(symbol(library, "run_scan"), nullptr);
+    EXPECT_EQ(symbol(library, "grown_capacity"), nullptr);
     close_library(library);
 }
 
