@@ -19,6 +19,8 @@
 
 #include <stdint.h>
 
+#include "corvale_parsers_version.h" /* CORVALE_VERSION_MAJOR, _MINOR, _PATCH, _STRING */
+
 #if defined(_WIN32)
 #  include <wchar.h>
 typedef wchar_t corvale_unit;

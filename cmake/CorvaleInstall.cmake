@@ -1,0 +1,69 @@
+# Install rules: the header, the shared library, the corvale program, a CMake
+# package (find_package(CorvaleParsers CONFIG) -> CorvaleParsers::CorvaleParsers)
+# and a pkg-config file. Every path is relative to the install prefix, so an
+# installed tree (or an unpacked archive) can be moved as a whole.
+include(CMakePackageConfigHelpers)
+
+set(CORVALE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/CorvaleParsers
+    CACHE STRING "Where the CMake package files go, relative to the prefix")
+set(CORVALE_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+    CACHE STRING "Where the pkg-config file goes, relative to the prefix")
+mark_as_advanced(CORVALE_INSTALL_CMAKEDIR CORVALE_INSTALL_PKGCONFIGDIR)
+
+# On Windows the DLL goes to bin/ beside the program and the import library to lib/.
+install(TARGETS CorvaleParsers EXPORT CorvaleParsersTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+# The installed program finds the installed library next to it, wherever the
+# prefix is, without LD_LIBRARY_PATH.
+if(NOT WIN32)
+    file(RELATIVE_PATH corvale_bin_to_lib
+        /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CMAKE_INSTALL_LIBDIR})
+    if(APPLE)
+        set(corvale_origin @loader_path)
+    else()
+        set(corvale_origin $ORIGIN)
+    endif()
+    set_target_properties(corvale PROPERTIES INSTALL_RPATH ${corvale_origin}/${corvale_bin_to_lib})
+endif()
+install(TARGETS corvale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(EXPORT CorvaleParsersTargets
+    NAMESPACE CorvaleParsers::
+    DESTINATION ${CORVALE_INSTALL_CMAKEDIR})
+configure_package_config_file(
+    ${PROJECT_SOURCE_DIR}/cmake/CorvaleParsersConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/CorvaleParsersConfig.cmake
+    INSTALL_DESTINATION ${CORVALE_INSTALL_CMAKEDIR})
+# The C boundary of one major version stays compatible: the same rule as SOVERSION.
+write_basic_package_version_file(
+    ${PROJECT_BINARY_DIR}/CorvaleParsersConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+install(FILES
+    ${PROJECT_BINARY_DIR}/CorvaleParsersConfig.cmake
+    ${PROJECT_BINARY_DIR}/CorvaleParsersConfigVersion.cmake
+    DESTINATION ${CORVALE_INSTALL_CMAKEDIR})
+
+# pkg-config: prefix is found from the .pc file's own folder (${pcfiledir}),
+# so the file stays right when the prefix is chosen at install time
+# (cmake --install --prefix, CPack) or the tree is moved.
+if(IS_ABSOLUTE "${CORVALE_INSTALL_PKGCONFIGDIR}")
+    set(corvale_pc_prefix "${CMAKE_INSTALL_PREFIX}")
+else()
+    file(RELATIVE_PATH corvale_pc_to_prefix /prefix/${CORVALE_INSTALL_PKGCONFIGDIR} /prefix)
+    string(REGEX REPLACE "/$" "" corvale_pc_to_prefix "${corvale_pc_to_prefix}")
+    set(corvale_pc_prefix "\${pcfiledir}/${corvale_pc_to_prefix}")
+endif()
+foreach(kind IN ITEMS LIBDIR INCLUDEDIR)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
+        set(corvale_pc_${kind} "${CMAKE_INSTALL_${kind}}")
+    else()
+        set(corvale_pc_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
+    endif()
+endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/cmake/CorvaleParsers.pc.in
+    ${PROJECT_BINARY_DIR}/CorvaleParsers.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/CorvaleParsers.pc DESTINATION ${CORVALE_INSTALL_PKGCONFIGDIR})

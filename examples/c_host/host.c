@@ -1,0 +1,64 @@
+/*
+ * A small C99 host: hands the library texts held in memory and prints what it
+ * answers. Built against an installed CorvaleParsers with find_package (see
+ * CMakeLists.txt beside this file) or with pkg-config:
+ *
+ *   cc -std=c99 host.c $(pkg-config --cflags --libs CorvaleParsers) -o corvale_host
+ */
+#include <corvale_parsers.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+/* The library takes UTF-16; this host's texts are plain ASCII, one unit per byte. */
+static corvale_unit *utf16_from_ascii(const char *ascii)
+{
+    size_t length = strlen(ascii);
+    corvale_unit *units = malloc((length + 1) * sizeof *units);
+    size_t i;
+    if (units == NULL)
+        return NULL;
+    for (i = 0; i <= length; ++i)
+        units[i] = (corvale_unit)(unsigned char)ascii[i];
+    return units;
+}
+
+/* The result list is the library's: read it before the next scan, never free it. */
+static int print_lines(const char *what, const int32_t *lines)
+{
+    int32_t i;
+    if (lines == NULL) {
+        fprintf(stderr, "%s: out of memory\n", what);
+        return 0;
+    }
+    printf("%s:", what);
+    for (i = 1; i <= lines[0]; ++i)
+        printf(" %ld", (long)lines[i]);
+    printf("\n");
+    return 1;
+}
+
+int main(void)
+{
+    static const char visual_basic[] =
+        "Public Sub Main()\n"
+        "    Greet \"World\"\n"
+        "End Sub\n"
+        "\n"
+        "Private Function Greet(ByVal Name As String) As String\n"
+        "    Greet = \"Hello, \" & Name\n"
+        "End Function\n";
+    corvale_unit *text;
+    int ok;
+
+    printf("CorvaleParsers %s\n", CORVALE_VERSION_STRING);
+
+    text = utf16_from_ascii(visual_basic);
+    if (text == NULL)
+        return 1;
+    ok = print_lines("Visual Basic procedures on lines", parse_vb(text));
+    free(text);
+    parser_clear();
+    return ok ? 0 : 1;
+}
