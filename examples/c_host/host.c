@@ -24,6 +24,22 @@ static corvale_unit *utf16_from_ascii(const char *ascii)
     return units;
 }
 
+/* Replacement results are the caller's: print, then hand back with free_string. */
+static int print_replaced(const char *what, corvale_unit *text)
+{
+    const corvale_unit *unit;
+    if (text == NULL) {
+        fprintf(stderr, "%s: out of memory\n", what);
+        return 0;
+    }
+    printf("%s: ", what);
+    for (unit = text; *unit != 0; ++unit)
+        putchar(*unit < 0x80 ? (int)*unit : '?');
+    printf("\n");
+    free_string(text);
+    return 1;
+}
+
 /* The result list is the library's: read it before the next scan, never free it. */
 static int print_lines(const char *what, const int32_t *lines)
 {
@@ -49,7 +65,7 @@ int main(void)
         "Private Function Greet(ByVal Name As String) As String\n"
         "    Greet = \"Hello, \" & Name\n"
         "End Function\n";
-    corvale_unit *text;
+    corvale_unit *text, *find, *with;
     int ok;
 
     printf("CorvaleParsers %s\n", CORVALE_VERSION_STRING);
@@ -60,5 +76,15 @@ int main(void)
     ok = print_lines("Visual Basic procedures on lines", parse_vb(text));
     free(text);
     parser_clear();
+
+    text = utf16_from_ascii("total = total + subtotal; /* total */");
+    find = utf16_from_ascii("total");
+    with = utf16_from_ascii("sum");
+    if (text == NULL || find == NULL || with == NULL)
+        return 1;
+    ok = print_replaced("Renamed", replace(text, find, with)) && ok;
+    free(text);
+    free(find);
+    free(with);
     return ok ? 0 : 1;
 }
