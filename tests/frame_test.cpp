@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/memory.hpp"
+#include "counting_allocator.hpp"
 #include "frame/result_list.hpp"
 #include "scan_results.hpp"
 
@@ -46,34 +46,17 @@ TEST(Frame, GrowsPastManyReports)
     EXPECT_EQ(lines.back(), 100000);
 }
 
-// An allocator that fails from the n-th request on, to show that a scan
-// without memory returns null, not an empty list.
-struct failing_allocator {
-    static inline int remaining = 0;
-
-    static void* allocate(std::size_t bytes)
-    {
-        return remaining-- > 0 ? corvale::system_allocator.allocate(bytes) : nullptr;
-    }
-    static void* reallocate(void* block, std::size_t bytes)
-    {
-        return remaining-- > 0 ? corvale::system_allocator.reallocate(block, bytes) : nullptr;
-    }
-    static void release(void* block) { corvale::system_allocator.release(block); }
-
-    static constexpr corvale::allocator hooks{allocate, reallocate, release};
-};
-
 TEST(Frame, NullWhenMemoryRunsOutThenUsableAgain)
 {
     std::u16string text;
     for (int i = 0; i < 1000; ++i) text += u"Sub A()\n";
 
     for (int allowed = 0; allowed < 4; ++allowed) {
-        failing_allocator::remaining = allowed;
-        corvale::active_allocator = &failing_allocator::hooks;
-        const int32_t* list = parse_vb(units(text));
-        corvale::active_allocator = &corvale::system_allocator;
+        const int32_t* list = nullptr;
+        {
+            const counting_allocator memory(counting_allocator::failure::from, allowed + 1);
+            list = parse_vb(units(text));
+        }
         if (allowed == 0) {
             EXPECT_EQ(list, nullptr);
         } else if (list != nullptr) {
@@ -86,15 +69,15 @@ TEST(Frame, NullWhenMemoryRunsOutThenUsableAgain)
 TEST(ResultList, AppendFailsCleanlyWhenStorageCannotGrow)
 {
     corvale::result_list list;
-    failing_allocator::remaining = 1;
-    corvale::active_allocator = &failing_allocator::hooks;
     bool appended = true;
     int32_t count = 0;
-    while (appended) {
-        appended = list.append(count);
-        if (appended) ++count;
+    {
+        const counting_allocator memory(counting_allocator::failure::from, 2);
+        while (appended) {
+            appended = list.append(count);
+            if (appended) ++count;
+        }
     }
-    corvale::active_allocator = &corvale::system_allocator;
 
     ASSERT_GT(count, 0);
     EXPECT_EQ(list.size(), static_cast<std::size_t>(count));

@@ -1,0 +1,150 @@
+// Runs every call out of memory at each request it makes for memory: the call
+// must return null, keep nothing it allocated except the result list's own
+// storage, and leave the library answering the next call correctly.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "counting_allocator.hpp"
+#include "frame/result_list.hpp"
+#include "frame/scan_frame.hpp"
+#include "scan_results.hpp"
+#include "scanners/visual_basic.hpp"
+
+namespace {
+
+using walk_function = bool (*)(const corvale::unit*, corvale::result_list&) noexcept;
+using scan_function = const int32_t* (*)(const corvale_unit*);
+
+struct scan_case {
+    const char* name;
+    scan_function scan;
+    walk_function walk;
+    std::u16string text;
+};
+
+std::u16string repeated(const std::u16string& piece, int times)
+{
+    std::u16string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// Texts that reach each kind of request: the count placeholder, the working
+// copy, and growths of the list from its first block through several moves.
+std::vector<scan_case> scan_cases()
+{
+    return {
+        {"vb: empty text", parse_vb, corvale::visual_basic::walk, u""},
+        {"vb: nothing reported", parse_vb, corvale::visual_basic::walk, u"x = 1\n"},
+        {"vb: one procedure", parse_vb, corvale::visual_basic::walk, u"Sub Main()\nEnd Sub\n"},
+        {"vb: list grows and moves", parse_vb, corvale::visual_basic::walk,
+         repeated(u"Sub A()\n' Sub no\nSet x = y\nEnd Sub\n", 700)},
+    };
+}
+
+const counting_allocator::failure failure_modes[] = {
+    counting_allocator::failure::only_at,
+    counting_allocator::failure::from,
+};
+
+const char* mode_name(counting_allocator::failure mode)
+{
+    return mode == counting_allocator::failure::only_at ? "only that request fails"
+                                                        : "that and every later request fail";
+}
+
+// The frame and walk exactly as the exports run them, but on a list of the
+// test's own that starts without storage, so that every growth is reached.
+TEST(AllocationFailure, ScanFrameFailsCleanlyAtEveryRequest)
+{
+    for (const scan_case& c : scan_cases()) {
+        SCOPED_TRACE(c.name);
+        const corvale::unit* text = reinterpret_cast<const corvale::unit*>(c.text.c_str());
+
+        std::vector<int32_t> expected;
+        std::size_t requests = 0;
+        {
+            corvale::result_list list;
+            const counting_allocator memory;
+            const int32_t* answer = corvale::run_scan(list, text, c.walk);
+            ASSERT_NE(answer, nullptr);
+            expected = reported_lines(answer);
+            requests = memory.requests();
+            list.release_storage();
+            EXPECT_EQ(memory.live_blocks(), 0U);
+        }
+        EXPECT_EQ(expected, reported_lines(c.scan(units(c.text))));
+        ASSERT_GE(requests, 2U) << "the placeholder and the working copy ask for memory";
+
+        for (const counting_allocator::failure mode : failure_modes) {
+            for (std::size_t k = 1; k <= requests; ++k) {
+                SCOPED_TRACE(testing::Message() << mode_name(mode) << ": request " << k << " of "
+                                                << requests);
+                corvale::result_list list;
+                {
+                    const counting_allocator memory(mode, k);
+                    EXPECT_EQ(corvale::run_scan(list, text, c.walk), nullptr);
+                    EXPECT_GE(memory.refused(), 1U);
+                    EXPECT_EQ(memory.live_blocks(), list.capacity() > 0 ? 1U : 0U)
+                        << "only the list's own storage may outlive the call";
+                    EXPECT_EQ(memory.foreign_blocks(), 0U);
+                }
+                // The same list, with memory to spare again.
+                counting_allocator memory;
+                memory.adopt(list.data());
+                const int32_t* answer = corvale::run_scan(list, text, c.walk);
+                ASSERT_NE(answer, nullptr);
+                EXPECT_EQ(reported_lines(answer), expected);
+                list.release_storage();
+                EXPECT_EQ(memory.live_blocks(), 0U);
+                EXPECT_EQ(memory.foreign_blocks(), 0U);
+            }
+        }
+    }
+}
+
+// Through the exported functions and the library's one list, whose storage
+// survives from earlier calls (the allocator adopts it).
+TEST(AllocationFailure, ExportedScannersReturnNullAndStayUsable)
+{
+    for (const scan_case& c : scan_cases()) {
+        SCOPED_TRACE(c.name);
+        const int32_t* answer = c.scan(units(c.text));
+        ASSERT_NE(answer, nullptr);
+        const std::vector<int32_t> expected = reported_lines(answer);
+
+        std::size_t requests = 0;
+        {
+            counting_allocator memory;
+            memory.adopt(const_cast<int32_t*>(answer));
+            answer = c.scan(units(c.text));
+            ASSERT_NE(answer, nullptr);
+            requests = memory.requests();
+            EXPECT_EQ(memory.live_blocks(), 1U);
+        }
+        ASSERT_GE(requests, 1U) << "the working copy asks for memory";
+
+        for (const counting_allocator::failure mode : failure_modes) {
+            for (std::size_t k = 1; k <= requests; ++k) {
+                SCOPED_TRACE(testing::Message() << mode_name(mode) << ": request " << k << " of "
+                                                << requests);
+                {
+                    counting_allocator memory(mode, k);
+                    memory.adopt(const_cast<int32_t*>(answer));
+                    EXPECT_EQ(c.scan(units(c.text)), nullptr);
+                    EXPECT_EQ(memory.live_blocks(), 1U) << "only the list's storage is kept";
+                    EXPECT_EQ(memory.foreign_blocks(), 0U);
+                }
+                answer = c.scan(units(c.text));
+                ASSERT_NE(answer, nullptr);
+                EXPECT_EQ(reported_lines(answer), expected);
+            }
+        }
+    }
+}
+
+}  // namespace
