@@ -21,3 +21,9 @@ if(CORVALE_SANITIZE)
         target_link_options(corvale_build_flags INTERFACE -fsanitize=${CORVALE_SANITIZE})
     endif()
 endif()
+
+# Coverage feedback for libFuzzer in every object the fuzz targets link; the
+# targets themselves add the fuzzer's main (fuzz/CMakeLists.txt).
+if(CORVALE_BUILD_FUZZERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(corvale_build_flags INTERFACE -fsanitize=fuzzer-no-link)
+endif()

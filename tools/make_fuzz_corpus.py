@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the fuzz targets from the files in examples/.
+
+The targets read their input as UTF-16 units, low byte first, cut at each NUL
+unit into texts (fuzz/fuzz_input.hpp). Seeds written here:
+
+  corpus/parse_vb/example-<file>  each Visual Basic example as one text
+  corpus/parse_vb/examples-joined every Visual Basic example, NUL between them
+  corpus/parse_c/...              the same for the C-family examples
+  corpus/replace/example-<file>   text NUL find NUL with: the example, its most
+                                  frequent identifier, and a longer name
+  corpus/replace/example-<file>-empty-find
+                                  text NUL NUL with
+
+Only files named example-* and examples-* belong to this script; anything else
+in a corpus folder (inputs that once found a fault) is left alone.
+
+Usage: make_fuzz_corpus.py [--check] ROOT [TARGET...]
+ROOT is the project's source folder; TARGETs (parse_vb, parse_c, replace)
+limit the work to those targets' seeds. With --check, writes nothing and fails
+when a seed is missing or differs.
+"""
+import collections
+import pathlib
+import re
+import sys
+
+VISUAL_BASIC = {".bas", ".cls", ".frm", ".ctl", ".vb"}
+C_FAMILY = {".c", ".h", ".cc", ".cpp", ".cxx", ".hpp", ".hh", ".cs"}
+NUL = "\0"
+
+
+def utf16(text: str) -> bytes:
+    return text.encode("utf-16-le")
+
+
+def most_frequent_identifier(text: str) -> str:
+    words = collections.Counter(re.findall(r"[A-Za-z_][A-Za-z0-9_]+", text))
+    return min(words.items(), key=lambda item: (-item[1], item[0]))[0]
+
+
+def scanner_seeds(examples):
+    seeds = {}
+    for path, text in examples:
+        seeds[f"example-{path.name}"] = utf16(text)
+    if len(examples) > 1:
+        seeds["examples-joined"] = utf16(NUL.join(text for _, text in examples))
+    return seeds
+
+
+def seeds(root: pathlib.Path):
+    examples = [(path, path.read_text(encoding="utf-8-sig"))
+                for path in sorted((root / "examples").iterdir()) if path.is_file()]
+    visual_basic = [e for e in examples if e[0].suffix.lower() in VISUAL_BASIC]
+    c_family = [e for e in examples if e[0].suffix.lower() in C_FAMILY]
+
+    replace = {}
+    for path, text in examples:
+        find = most_frequent_identifier(text)
+        replace[f"example-{path.name}"] = utf16(NUL.join([text, find, find + "_renamed"]))
+        replace[f"example-{path.name}-empty-find"] = utf16(NUL.join([text, "", "x"]))
+
+    return {"parse_vb": scanner_seeds(visual_basic),
+            "parse_c": scanner_seeds(c_family),
+            "replace": replace}
+
+
+def main(argv):
+    check = "--check" in argv
+    arguments = [a for a in argv if a != "--check"]
+    if not arguments:
+        print(__doc__, file=sys.stderr)
+        return 2
+    root = pathlib.Path(arguments[0])
+    all_seeds = seeds(root)
+    targets = arguments[1:] or list(all_seeds)
+    unknown = [t for t in targets if t not in all_seeds]
+    if unknown:
+        print("unknown targets:", *unknown, file=sys.stderr)
+        return 2
+    stale = []
+    for target in targets:
+        files = all_seeds[target]
+        folder = root / "fuzz" / "corpus" / target
+        for name, content in files.items():
+            path = folder / name
+            if check:
+                if not path.is_file() or path.read_bytes() != content:
+                    stale.append(str(path))
+            else:
+                folder.mkdir(parents=True, exist_ok=True)
+                path.write_bytes(content)
+    if stale:
+        print("seeds missing or out of date (run tools/make_fuzz_corpus.py):", *stale,
+              sep="\n  ", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
