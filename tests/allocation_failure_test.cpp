@@ -1,6 +1,7 @@
-// Runs every call out of memory at each request it makes for memory: the call
-// must return null, keep nothing it allocated except the result list's own
-// storage, and leave the library answering the next call correctly.
+// Runs every call out of memory at each request it makes for memory (each
+// allocation and each growth): the call must return null, keep nothing it
+// allocated except the result list's own storage, and leave the library
+// answering the next call correctly.
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,62 @@ TEST(AllocationFailure, ExportedScannersReturnNullAndStayUsable)
                 answer = c.scan(units(c.text));
                 ASSERT_NE(answer, nullptr);
                 EXPECT_EQ(reported_lines(answer), expected);
+            }
+        }
+    }
+}
+
+struct replace_case {
+    const char* name;
+    std::u16string text;
+    std::u16string find;
+    std::u16string with;
+};
+
+std::u16string replaced(const replace_case& c)
+{
+    corvale_unit* output = replace(units(c.text), units(c.find), units(c.with));
+    if (output == nullptr) return u"(null)";
+    std::u16string copy(reinterpret_cast<const char16_t*>(output));
+    free_string(output);
+    return copy;
+}
+
+TEST(AllocationFailure, ReplaceReturnsNullAndKeepsNothing)
+{
+    const replace_case cases[] = {
+        {"empty text", u"", u"a", u"b"},
+        {"nothing to replace", repeated(u"x", 5000), u"a", u"b"},
+        {"empty find copies", repeated(u"word ", 2000), u"", u"x"},
+        {"output grows many times", repeated(u"a ", 3000), u"a", u"abcdefgh"},
+        {"one growth spanning several steps", repeated(u"x", 20250), u"a", u"b"},
+        {"with shorter than find", repeated(u"abc d abcd ", 2000), u"abc", u""},
+    };
+    for (const replace_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string expected = replaced(c);
+        ASSERT_NE(expected, u"(null)");
+
+        std::size_t requests = 0;
+        {
+            const counting_allocator memory;
+            EXPECT_EQ(replaced(c), expected);
+            requests = memory.requests();
+            EXPECT_EQ(memory.live_blocks(), 0U);
+        }
+        ASSERT_GE(requests, 1U);
+
+        for (const counting_allocator::failure mode : failure_modes) {
+            for (std::size_t k = 1; k <= requests; ++k) {
+                SCOPED_TRACE(testing::Message() << mode_name(mode) << ": request " << k << " of "
+                                                << requests);
+                {
+                    const counting_allocator memory(mode, k);
+                    EXPECT_EQ(replace(units(c.text), units(c.find), units(c.with)), nullptr);
+                    EXPECT_EQ(memory.live_blocks(), 0U) << "a failed call keeps nothing";
+                    EXPECT_EQ(memory.foreign_blocks(), 0U);
+                }
+                EXPECT_EQ(replaced(c), expected);
             }
         }
     }
