@@ -23,3 +23,8 @@ inline std::vector<int32_t> vb_lines(const std::u16string& text)
 {
     return reported_lines(parse_vb(units(text)));
 }
+
+inline std::vector<int32_t> c_lines(const std::u16string& text)
+{
+    return reported_lines(parse_c(units(text)));
+}

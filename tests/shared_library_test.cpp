@@ -41,12 +41,14 @@ TEST(SharedLibrary, LoadsAndScansThroughResolvedNames)
     library_handle library = open_library(CORVALE_LIBRARY_PATH);
     ASSERT_NE(library, nullptr) << CORVALE_LIBRARY_PATH;
 
-    for (const char* name : {"parse_vb", "parser_clear", "replace", "free_string"})
+    for (const char* name : {"parse_vb", "parse_c", "parser_clear", "replace", "free_string"})
         EXPECT_NE(symbol(library, name), nullptr) << name;
 
     auto scan_vb = reinterpret_cast<parse_function>(symbol(library, "parse_vb"));
+    auto scan_c = reinterpret_cast<parse_function>(symbol(library, "parse_c"));
     auto clear = reinterpret_cast<clear_function>(symbol(library, "parser_clear"));
     ASSERT_NE(scan_vb, nullptr);
+    ASSERT_NE(scan_c, nullptr);
     ASSERT_NE(clear, nullptr);
 
     const std::u16string text = u"Sub A()\nEnd Sub\nFunction B()\n";
@@ -55,6 +57,13 @@ TEST(SharedLibrary, LoadsAndScansThroughResolvedNames)
     ASSERT_EQ(list[0], 2);
     EXPECT_EQ(list[1], 1);
     EXPECT_EQ(list[2], 3);
+
+    // The C-family scanner fills the same list, replacing what it held.
+    const std::u16string c_text = u"int f(void)\n{\n}\n";
+    list = scan_c(reinterpret_cast<const corvale_unit*>(c_text.c_str()));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list[0], 1);
+    EXPECT_EQ(list[1], 1);
     clear();
 
     auto replace_words = reinterpret_cast<replace_function>(symbol(library, "replace"));

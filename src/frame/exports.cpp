@@ -8,6 +8,7 @@
 
 #include "frame/result_list.hpp"
 #include "frame/scan_frame.hpp"
+#include "scanners/c_family.hpp"
 #include "scanners/visual_basic.hpp"
 #include "text/unit.hpp"
 
@@ -29,6 +30,11 @@ extern "C" {
 CORVALE_API const int32_t* CORVALE_CALL parse_vb(const corvale_unit* text)
 {
     return corvale::run_scan(results, units(text), corvale::visual_basic::walk);
+}
+
+CORVALE_API const int32_t* CORVALE_CALL parse_c(const corvale_unit* text)
+{
+    return corvale::run_scan(results, units(text), corvale::c_family::walk);
 }
 
 CORVALE_API void CORVALE_CALL parser_clear(void) { results.clear(); }

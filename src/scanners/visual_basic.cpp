@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "scanners/unit_walk.hpp"
 #include "text/match.hpp"
 
 namespace corvale::visual_basic {
@@ -22,34 +23,27 @@ const keyword_row* find_keyword(const unit* text, std::size_t p) noexcept
 
 bool walk(const unit* folded, result_list& results) noexcept
 {
-    std::uint32_t line = 1;  // wraps rather than overflows on texts of 2^32 lines
     std::int32_t state = code;
     bool after_closer = false;
 
-    for (std::size_t p = 0; folded[p] != nul; ++p) {
-        if (folded[p] == lf) ++line;
-
+    return walk_units(folded, [&](walk_position& at) {
         if (state == code) {
-            if (const keyword_row* keyword = find_keyword(folded, p)) {
-                if (!after_closer && !keyword->closing &&
-                    !results.append(static_cast<std::int32_t>(line)))
+            if (const keyword_row* keyword = find_keyword(folded, at.p)) {
+                if (!after_closer && !keyword->closing && !results.append(at.reported_line()))
                     return false;
                 after_closer = keyword->closing;
             }
         }
 
         const transition_row* row =
-            find_transition(transitions, state, folded, p, [&](const transition_row& candidate) {
+            find_transition(transitions, state, folded, at.p, [&](const transition_row& candidate) {
                 return !candidate.whole_word ||
-                       whole_word_matches(folded, p, candidate.token,
+                       whole_word_matches(folded, at.p, candidate.token,
                                           static_cast<std::size_t>(candidate.length));
             });
-        if (row != nullptr) {
-            state = row->to;
-            p += static_cast<std::size_t>(row->length) - 1;
-        }
-    }
-    return true;
+        if (row != nullptr) take_transition(*row, state, at);
+        return true;
+    });
 }
 
 }  // namespace corvale::visual_basic

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+
+#include "frame/result_list.hpp"
+#include "scanners/transition_rows.hpp"
+#include "text/unit.hpp"
+
+namespace corvale::c_family {
+
+enum state : std::int32_t {
+    code = code_state,
+    directive = 2,        // from `#` to the end of the line, with backslash continuations
+    line_comment = 3,     // to the end of the line
+    block_comment = 4,
+    string = 5,
+    verbatim_string = 6,  // C# @"...", where "" stands for one quotation mark
+    character = 7,
+    raw_string = 8,       // C++ R"(...)" with an empty delimiter only
+};
+
+struct transition_row {
+    std::int32_t from;
+    const unit* token;  // folded: matched against the folded text
+    std::int32_t length;
+    std::int32_t line_increment;  // LFs inside the token that the walk's own count never sees
+    std::int32_t to;
+};
+
+// Order matters where one token begins another: in a verbatim string the
+// doubled quotation mark comes before the closing one. An escape is taken as
+// a pair, so that an escaped backslash cannot escape the closing quote. A
+// backslash directly before a line end continues a directive; its row takes
+// the LF as well and counts it, since the walk's own count never sees it.
+// Literals do not end at a line end.
+inline constexpr transition_row transitions[] = {
+    {code, u"#", 1, 0, directive},
+    {directive, u"\\\n", 2, 1, directive},
+    {directive, u"\\\r\n", 3, 1, directive},
+    {directive, u"\n", 1, 0, code},
+    {code, u"//", 2, 0, line_comment},
+    {line_comment, u"\n", 1, 0, code},
+    {code, u"/*", 2, 0, block_comment},
+    {block_comment, u"*/", 2, 0, code},
+    {code, u"'", 1, 0, character},
+    {character, u"\\\\", 2, 0, character},
+    {character, u"\\'", 2, 0, character},
+    {character, u"'", 1, 0, code},
+    {code, u"\"", 1, 0, string},
+    {string, u"\\\\", 2, 0, string},
+    {string, u"\\\"", 2, 0, string},
+    {string, u"\"", 1, 0, code},
+    {code, u"@\"", 2, 0, verbatim_string},
+    {verbatim_string, u"\"\"", 2, 0, verbatim_string},
+    {verbatim_string, u"\"", 1, 0, code},
+    {code, u"r\"(", 3, 0, raw_string},  // folded, so R"( as written matches too
+    {raw_string, u")\"", 2, 0, code},
+    {0, nullptr, 0, 0, 0},
+};
+
+static_assert(lengths_agree(transitions, [](const transition_row& row) { return row.token; }));
+
+// Appends the line of the last `(` before every function body that opens in
+// a folded, non-empty text. False when the list could not grow.
+bool walk(const unit* folded, result_list& results) noexcept;
+
+}  // namespace corvale::c_family
