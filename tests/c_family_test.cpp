@@ -43,7 +43,8 @@ TEST(CFamily, ReportsBodiesThatFollowAParameterList)
          u"f(a, []() { return 1; });\nauto l = []() {\n};\n", {2}},
         {"unclosed parenthesis hides later bodies", u"f(\nvoid g() {\n}\n", {}},
         {"surplus closing parentheses leave the depth at 0", u"))\nvoid f() {\n}\n", {2}},
-        {"surplus closing braces leave the depth at 0", u"}}}\nvoid z() {\n}\n", {2}},
+        {"surplus closing braces leave the depth at 0", u"}}}\nvoid z() {\n  if (x) {\n  }\n}\nvoid w() {\n}\n",
+         {2, 6}},
         {"no ( seen: line 0", u") {\n}\n", {0}},
     });
 }
@@ -90,6 +91,7 @@ TEST(CFamily, SkipsCommentsLiteralsAndDirectives)
         {"verbatim string with a doubled quotation mark", u"string s = @\"a\"\"b\";\nvoid r() {\n}\n",
          {2}},
         {"backslash does not escape in a verbatim string", u"p = @\"c:\\\"; f() {\n}\n", {1}},
+        {"doubled quotation mark then backslash", u"s = @\"a\"\"\\\"; f() {\n}\n", {1}},
         {"verbatim string over lines", u"s = @\"a\n{\n\"; void k() {\n}\n", {3}},
 
         {"raw string with a quotation mark inside", u"auto s = R\"(x\"y)\";\nvoid t() {\n}\n", {2}},
@@ -108,7 +110,7 @@ TEST(CFamily, QuoteRule)
         {"digit separators", u"int n = 1'000'000;\nvoid q() {\n}\n", {2}},
         {"hexadecimal digit separators", u"int n = 0xFF'FF;\nvoid q() {\n}\n", {2}},
         {"prefixed literal swallows the rest of the text", u"wchar_t c = L'{';\nvoid f() {\n}\n", {}},
-        {"after an underscore a literal opens", u"x_'a'; void f() {\n}\n", {1}},
+        {"after an underscore a literal opens", u"x_'{'; void f() {\n}\n", {1}},
         {"at the first unit a literal opens", u"'{'\nvoid f() {\n}\n", {2}},
         {"closing apostrophe after a letter", u"c = 'a'; void f() {\n}\n", {1}},
         {"after the micro sign a literal opens", u"\u00B5'{'; void f() {\n}\n", {1}},

@@ -108,6 +108,48 @@ TEST_F(CommandLine, LangOptionOverridesTheExtension)
     EXPECT_EQ(result.out, path + ":1: Sub A()\n");
 }
 
+TEST_F(CommandLine, ChoosesTheCFamilyScannerByExtension)
+{
+    // The Visual Basic scanner reports nothing here, the C-family one line 2.
+    const std::string text = "// C\r\nint Main(void)\r\n{\r\n}\r\n";
+    for (const char* extension :
+         {".c", ".h", ".cc", ".cpp", ".cxx", ".c++", ".hpp", ".hh", ".hxx", ".inl", ".cs", ".CPP"}) {
+        SCOPED_TRACE(extension);
+        const std::string path = write(std::string("source") + extension, text);
+        const run_result result = run({"lines", path});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, path + ":2: int Main(void)\n");
+    }
+    const std::string forced = write("source.txt", text);
+    EXPECT_EQ(run({"lines", "--lang", "c", forced}).out, forced + ":2: int Main(void)\n");
+    EXPECT_EQ(run({"lines", "--lang=vb", write("source.cs", text)}).out, "");
+}
+
+// The bundled examples hold the usual shapes (constructors with initialiser
+// lists, multi-line parameter lists, bodies in classes and namespaces) beside
+// text that must be skipped; these are the lines a reader expects.
+TEST_F(CommandLine, BundledCFamilyExamples)
+{
+    const struct {
+        const char* file;
+        std::vector<int> lines;
+    } examples[] = {
+        {"RingBuffer.cpp", {19, 23, 30, 56, 66}},
+        {"OrderService.cs", {20, 25, 34, 41}},
+    };
+    for (const auto& example : examples) {
+        SCOPED_TRACE(example.file);
+        const std::string path = std::string(CORVALE_EXAMPLES_DIR "/") + example.file;
+        const run_result result = run({"lines", path});
+        EXPECT_EQ(result.status, 0) << result.err;
+        std::vector<int> lines;
+        std::istringstream out(result.out);
+        for (std::string line; std::getline(out, line);)
+            lines.push_back(std::stoi(line.substr(path.size() + 1)));
+        EXPECT_EQ(lines, example.lines) << result.out;
+    }
+}
+
 TEST_F(CommandLine, ReportsEachBadFileAndGoesOn)
 {
     const std::string good = write("Good.cls", "Function F()\n");

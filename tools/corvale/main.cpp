@@ -1,6 +1,6 @@
 // corvale: shows what the library reports for source files, like grep -n.
 //
-//   corvale lines [--lang vb] FILE...
+//   corvale lines [--lang vb|c] FILE...
 //
 // Exit status: 0 when every file was scanned, 1 when any file could not be
 // (each gets a one-line error on stderr and the rest are still scanned),
@@ -21,7 +21,7 @@
 
 namespace {
 
-enum class language { visual_basic };
+enum class language { visual_basic, c_family };
 
 struct extension_row {
     std::string_view extension;  // lower case, with the dot
@@ -32,6 +32,12 @@ constexpr extension_row extensions[] = {
     {".vb", language::visual_basic},  {".bas", language::visual_basic},
     {".cls", language::visual_basic}, {".frm", language::visual_basic},
     {".ctl", language::visual_basic},
+    {".c", language::c_family},       {".h", language::c_family},
+    {".cc", language::c_family},      {".cpp", language::c_family},
+    {".cxx", language::c_family},     {".c++", language::c_family},
+    {".hpp", language::c_family},     {".hh", language::c_family},
+    {".hxx", language::c_family},     {".inl", language::c_family},
+    {".cs", language::c_family},
 };
 
 constexpr int exit_ok = 0;
@@ -39,13 +45,14 @@ constexpr int exit_file_failed = 1;
 constexpr int exit_usage = 2;
 
 const char* const usage_text =
-    "usage: corvale lines [--lang vb] FILE...\n"
+    "usage: corvale lines [--lang vb|c] FILE...\n"
     "Prints FILE:LINE: TEXT for each procedure or function line the library reports.\n"
     "The scanner is chosen by extension unless --lang is given.\n";
 
 std::optional<language> language_named(std::string_view name)
 {
     if (name == "vb") return language::visual_basic;
+    if (name == "c") return language::c_family;
     return std::nullopt;
 }
 
@@ -68,6 +75,7 @@ const int32_t* scan(language scanned_as, const std::u16string& text)
     const auto* units = reinterpret_cast<const corvale_unit*>(text.c_str());
     switch (scanned_as) {
     case language::visual_basic: return parse_vb(units);
+    case language::c_family: return parse_c(units);
     }
     return nullptr;
 }
@@ -91,7 +99,7 @@ bool print_lines(const std::string& path, std::optional<language> forced)
 {
     const std::optional<language> scanned_as = forced ? forced : language_of(path);
     if (!scanned_as) {
-        std::fprintf(stderr, "corvale: %s: unknown extension (use --lang vb)\n", path.c_str());
+        std::fprintf(stderr, "corvale: %s: unknown extension (use --lang vb or c)\n", path.c_str());
         return false;
     }
     const decoded_text file = read_text_file(path);
@@ -124,7 +132,7 @@ int run_lines(const std::vector<std::string_view>& arguments)
             std::string_view name;
             if (argument == "--lang") {
                 if (i + 1 == arguments.size()) {
-                    std::fprintf(stderr, "corvale: --lang needs vb\n");
+                    std::fprintf(stderr, "corvale: --lang needs vb or c\n");
                     return exit_usage;
                 }
                 name = arguments[++i];
@@ -133,7 +141,7 @@ int run_lines(const std::vector<std::string_view>& arguments)
             }
             forced = language_named(name);
             if (!forced) {
-                std::fprintf(stderr, "corvale: unknown language '%.*s' (use vb)\n",
+                std::fprintf(stderr, "corvale: unknown language '%.*s' (use vb or c)\n",
                              static_cast<int>(name.size()), name.data());
                 return exit_usage;
             }
