@@ -65,6 +65,13 @@ int main(void)
         "Private Function Greet(ByVal Name As String) As String\n"
         "    Greet = \"Hello, \" & Name\n"
         "End Function\n";
+    static const char c_family[] =
+        "static int square(int x)\n"
+        "{\n"
+        "    return x * x;\n"
+        "}\n"
+        "\n"
+        "int main(void) { return square(3); }\n";
     corvale_unit *text, *find, *with;
     int ok;
 
@@ -74,6 +81,12 @@ int main(void)
     if (text == NULL)
         return 1;
     ok = print_lines("Visual Basic procedures on lines", parse_vb(text));
+    free(text);
+
+    text = utf16_from_ascii(c_family);
+    if (text == NULL)
+        return 1;
+    ok = print_lines("C function bodies on lines", parse_c(text)) && ok;
     free(text);
     parser_clear();
 
