@@ -13,6 +13,7 @@
 #include "frame/result_list.hpp"
 #include "frame/scan_frame.hpp"
 #include "scan_results.hpp"
+#include "scanners/c_family.hpp"
 #include "scanners/visual_basic.hpp"
 
 namespace {
@@ -44,6 +45,10 @@ std::vector<scan_case> scan_cases()
         {"vb: one procedure", parse_vb, corvale::visual_basic::walk, u"Sub Main()\nEnd Sub\n"},
         {"vb: list grows and moves", parse_vb, corvale::visual_basic::walk,
          repeated(u"Sub A()\n' Sub no\nSet x = y\nEnd Sub\n", 700)},
+        {"c: nothing reported", parse_c, corvale::c_family::walk, u"int x = (1);\n"},
+        {"c: one body", parse_c, corvale::c_family::walk, u"int main(void)\n{\n}\n"},
+        {"c: list grows and moves", parse_c, corvale::c_family::walk,
+         repeated(u"void f(int a)\n{\n  if (a) { g(\"{\"); }\n}\n// h() {\n", 700)},
     };
 }
 
