@@ -1,8 +1,9 @@
-// The command-line demo as a user meets it: files in, grep-like lines out,
-// and a one-line error per file it cannot scan.
+// The command-line demo as a user meets it: files in, grep-like lines or
+// renamed text out, and a one-line error per file it cannot handle.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,9 +52,10 @@ protected:
         return bytes.str();
     }
 
-    run_result run(const std::vector<std::string>& arguments)
+    // `shell_setup` runs in the same shell first, to set limits for the program.
+    run_result run(const std::vector<std::string>& arguments, const std::string& shell_setup = "")
     {
-        std::string command = "\"" CORVALE_CLI_PATH "\"";
+        std::string command = shell_setup + "\"" CORVALE_CLI_PATH "\"";
         for (const std::string& argument : arguments) command += " \"" + argument + "\"";
         const fs::path out = folder_ / "stdout.txt";
         const fs::path err = folder_ / "stderr.txt";
@@ -63,6 +65,18 @@ protected:
         status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
         return {status, read(out), read(err)};
+    }
+
+    // The names in the folder other than the captured output.
+    std::vector<std::string> folder_names() const
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "stdout.txt" && name != "stderr.txt") names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     fs::path folder_;
@@ -191,6 +205,167 @@ TEST_F(CommandLine, UsageErrors)
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err, "");
     }
+}
+
+TEST_F(CommandLine, RenamePrintsTheTextWithWholeWordsReplaced)
+{
+    const std::string source = "int a = a1 + a;\r\nfoo_a a_foo A a\n";
+    const std::string path = write("m.c", source);
+    const run_result result = run({"rename", "a", "b", path});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "int b = a1 + b;\r\nfoo_a a_foo A b\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(read(path), source);
+}
+
+std::string utf16(const std::u16string& text, bool big_endian)
+{
+    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t u : text) {
+        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+        bytes += big_endian ? high : low;
+        bytes += big_endian ? low : high;
+    }
+    return bytes;
+}
+
+// Standard output is UTF-8, marked when the file was; in place, the file keeps
+// its own encoding and mark. FIND and WITH arrive as UTF-8 arguments.
+TEST_F(CommandLine, RenameKeepsTheEncodingOfTheFile)
+{
+    struct encoding_case {
+        const char* name;
+        std::string before;
+        std::string printed;
+        std::string after_in_place;
+    };
+    const std::string utf8_before = "Gr\xC3\xB6\xC3\x9F" "e = gr\xC3\xB6\xC3\x9F" "e;\n";
+    const std::string utf8_after = "Gr\xC3\xB6\xC3\x9F" "e = \xC3\xA9t\xC3\xA9;\n";
+    const std::u16string utf16_before = u"Gr\u00F6\u00DFe = gr\u00F6\u00DFe;\n";
+    const std::u16string utf16_after = u"Gr\u00F6\u00DFe = \u00E9t\u00E9;\n";
+    const std::string mark = "\xEF\xBB\xBF";
+    // An unpaired surrogate survives in UTF-16 and becomes U+FFFD in UTF-8.
+    const std::u16string lone_before = u"\xD800gr\u00F6\u00DFe";
+    const std::u16string lone_after = u"\xD800\u00E9t\u00E9";
+    const encoding_case cases[] = {
+        {"UTF-8", utf8_before, utf8_after, utf8_after},
+        {"UTF-8 with a mark", mark + utf8_before, mark + utf8_after, mark + utf8_after},
+        {"UTF-16LE", utf16(utf16_before, false), mark + utf8_after, utf16(utf16_after, false)},
+        {"UTF-16BE", utf16(utf16_before, true), mark + utf8_after, utf16(utf16_after, true)},
+        {"UTF-16LE with an unpaired surrogate", utf16(lone_before, false),
+         mark + "\xEF\xBF\xBD\xC3\xA9t\xC3\xA9", utf16(lone_after, false)},
+    };
+    for (const encoding_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write("text.txt", c.before);
+        const run_result printed = run({"rename", "gr\xC3\xB6\xC3\x9F" "e", "\xC3\xA9t\xC3\xA9", path});
+        EXPECT_EQ(printed.status, 0);
+        EXPECT_EQ(printed.out, c.printed);
+        EXPECT_EQ(read(path), c.before);
+
+        const run_result in_place =
+            run({"rename", "--in-place", "gr\xC3\xB6\xC3\x9F" "e", "\xC3\xA9t\xC3\xA9", path});
+        EXPECT_EQ(in_place.status, 0);
+        EXPECT_EQ(in_place.out, "");
+        EXPECT_EQ(in_place.err, "");
+        EXPECT_EQ(read(path), c.after_in_place);
+        EXPECT_EQ(folder_names(), std::vector<std::string>{"text.txt"});
+    }
+}
+
+TEST_F(CommandLine, RenameInPlaceLeavesAnUnchangedFileAlone)
+{
+    const std::string path = write("m.c", "int ab = 1;\n");
+    const fs::file_time_type long_ago = fs::last_write_time(path) - std::chrono::hours(24);
+    fs::last_write_time(path, long_ago);
+    const run_result result = run({"rename", "--in-place", "a", "b", path});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read(path), "int ab = 1;\n");
+    EXPECT_EQ(fs::last_write_time(path), long_ago);
+}
+
+#if !defined(_WIN32)
+TEST_F(CommandLine, RenameInPlaceKeepsPermissionsAndFollowsALink)
+{
+    const std::string path = write("m.c", "int a;\n");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::path link = folder_ / "link.c";
+    fs::create_symlink("m.c", link);
+
+    const run_result result = run({"rename", "--in-place", "a", "b", link.string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read(path), "int b;\n");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"link.c", "m.c"}));
+}
+
+// A file-size limit of 512 bytes makes writing the longer new contents fail
+// (the shell ignores the signal, so the write reports EFBIG); even run as
+// root, the original must stay whole and the temporary file must go.
+TEST_F(CommandLine, RenameInPlaceFailureKeepsTheOriginal)
+{
+    std::string source;
+    for (int i = 0; i < 200; ++i) source += "x = x + 1;\n";
+    const std::string path = write("big.c", source);
+    const run_result result =
+        run({"rename", "--in-place", "x", "longer_name", path}, "trap '' XFSZ; ulimit -f 1; ");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("corvale: " + path + ": cannot write"), std::string::npos) << result.err;
+    EXPECT_EQ(read(path), source);
+    EXPECT_EQ(folder_names(), std::vector<std::string>{"big.c"});
+}
+#endif
+
+TEST_F(CommandLine, RenameReportsAFileItCannotRead)
+{
+    const std::string missing = (folder_ / "missing.c").string();
+    const std::string invalid = write("bad.c", "int \xC3\x28;\n");
+    for (const std::string& path : {missing, invalid}) {
+        for (const bool in_place : {false, true}) {
+            SCOPED_TRACE(path + (in_place ? " in place" : ""));
+            std::vector<std::string> arguments = {"rename", "a", "b", path};
+            if (in_place) arguments.insert(arguments.begin() + 1, "--in-place");
+            const run_result result = run(arguments);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err.rfind("corvale: " + path + ": ", 0), 0U) << result.err;
+        }
+    }
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(read(invalid), "int \xC3\x28;\n");
+}
+
+TEST_F(CommandLine, RenameUsageErrors)
+{
+    const std::string path = write("m.c", "int a;\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {"rename"},
+        {"rename", "a", "b"},
+        {"rename", "a", "b", path, path},
+        {"rename", "", "b", path},
+        {"rename", "\xC3\x28", "b", path},
+        {"rename", "a", "\xFF", path},
+        {"rename", "--force", "a", "b", path},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const run_result result = run(arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("usage: corvale rename"), std::string::npos);
+    }
+    EXPECT_EQ(read(path), "int a;\n");
+}
+
+TEST_F(CommandLine, RenameTakesWordsThatLookLikeOptionsAfterDoubleDash)
+{
+    const std::string path = write("m.txt", "a --in-place b\n");
+    const run_result result = run({"rename", "--", "--in-place", "-x", path});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "a -x b\n");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// corvale: shows what the library reports for source files, like grep -n.
+// corvale: shows what the library reports for source files, like grep -n,
+// and renames a word in a file with the library's whole-word replacement.
 //
 //   corvale lines [--lang vb|c] FILE...
+//   corvale rename [--in-place] FIND WITH FILE
 //
 // Exit status: 0 when every file was scanned, 1 when any file could not be
 // (each gets a one-line error on stderr and the rest are still scanned),
@@ -17,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "exit_status.hpp"
+#include "rename_command.hpp"
 #include "text_file.hpp"
 
 namespace {
@@ -40,14 +44,13 @@ constexpr extension_row extensions[] = {
     {".cs", language::c_family},
 };
 
-constexpr int exit_ok = 0;
-constexpr int exit_file_failed = 1;
-constexpr int exit_usage = 2;
-
 const char* const usage_text =
     "usage: corvale lines [--lang vb|c] FILE...\n"
-    "Prints FILE:LINE: TEXT for each procedure or function line the library reports.\n"
-    "The scanner is chosen by extension unless --lang is given.\n";
+    "       corvale rename [--in-place] FIND WITH FILE\n"
+    "lines prints FILE:LINE: TEXT for each procedure or function line the library\n"
+    "reports; the scanner is chosen by extension unless --lang is given.\n"
+    "rename prints FILE with every whole-word FIND replaced by WITH, or with\n"
+    "--in-place rewrites FILE.\n";
 
 std::optional<language> language_named(std::string_view name)
 {
@@ -179,6 +182,8 @@ int main(int argc, char** argv)
     }
     if (arguments[0] == "lines")
         return run_lines({arguments.begin() + 1, arguments.end()});
+    if (arguments[0] == "rename")
+        return run_rename({arguments.begin() + 1, arguments.end()});
     std::fprintf(stderr, "corvale: unknown command '%.*s'\n%s",
                  static_cast<int>(arguments[0].size()), arguments[0].data(), usage_text);
     return exit_usage;

@@ -24,7 +24,7 @@ decoded_text decode_utf16(std::string_view bytes, bool big_endian)
     return {std::move(text), {}};
 }
 
-decoded_text decode_utf8(std::string_view bytes)
+decoded_text decode_utf8_units(std::string_view bytes)
 {
     std::u16string text;
     text.reserve(bytes.size());
@@ -71,20 +71,26 @@ decoded_text decode_utf8(std::string_view bytes)
 decoded_text decode_text(std::string_view bytes)
 {
     decoded_text decoded;
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        decoded = decode_utf8(bytes.substr(3));
-    else if (bytes.starts_with("\xFF\xFE"))
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        decoded = decode_utf8_units(bytes.substr(3));
+        decoded.encoding = text_encoding::utf8_with_mark;
+    } else if (bytes.starts_with("\xFF\xFE")) {
         decoded = decode_utf16(bytes.substr(2), false);
-    else if (bytes.starts_with("\xFE\xFF"))
+        decoded.encoding = text_encoding::utf16le;
+    } else if (bytes.starts_with("\xFE\xFF")) {
         decoded = decode_utf16(bytes.substr(2), true);
-    else
-        decoded = decode_utf8(bytes);
+        decoded.encoding = text_encoding::utf16be;
+    } else {
+        decoded = decode_utf8_units(bytes);
+    }
 
     // The library reads up to the first NUL; a text holding one would be cut short.
     if (decoded.error.empty() && decoded.text.find(u'\0') != std::u16string::npos)
         return failure("contains a NUL character (binary file, or UTF-16 without a byte-order mark?)");
     return decoded;
 }
+
+decoded_text decode_utf8(std::string_view bytes) { return decode_utf8_units(bytes); }
 
 decoded_text read_text_file(const std::string& path)
 {
@@ -129,4 +135,24 @@ std::string to_utf8(std::u16string_view text)
         }
     }
     return out;
+}
+
+std::string encode_text(std::u16string_view text, text_encoding encoding)
+{
+    switch (encoding) {
+    case text_encoding::utf8: return to_utf8(text);
+    case text_encoding::utf8_with_mark: return "\xEF\xBB\xBF" + to_utf8(text);
+    case text_encoding::utf16le:
+    case text_encoding::utf16be: break;
+    }
+    const bool big_endian = encoding == text_encoding::utf16be;
+    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    bytes.reserve(2 + text.size() * 2);
+    for (const char16_t u : text) {
+        const auto high = static_cast<char>(u >> 8);
+        const auto low = static_cast<char>(u & 0xFF);
+        bytes += big_endian ? high : low;
+        bytes += big_endian ? low : high;
+    }
+    return bytes;
 }

@@ -1,0 +1,116 @@
+// corvale rename: every whole-word occurrence of FIND in FILE replaced by WITH,
+// as the library's replace makes it.
+//
+// To standard output the text goes in UTF-8, with a UTF-8 byte-order mark when
+// the file had a mark of its own, so that the output still tells an editor it
+// is Unicode. With --in-place the file keeps its own encoding and mark (UTF-16
+// stays UTF-16), and a file in which nothing changes is not rewritten.
+
+#include "rename_command.hpp"
+
+#include <corvale_parsers.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "exit_status.hpp"
+#include "in_place_write.hpp"
+#include "text_file.hpp"
+
+#if defined(_WIN32)
+#  include <fcntl.h>
+#  include <io.h>
+#endif
+
+namespace {
+
+const char* const rename_usage =
+    "usage: corvale rename [--in-place] FIND WITH FILE\n"
+    "Prints FILE with every whole-word FIND replaced by WITH (UTF-8), or with\n"
+    "--in-place rewrites FILE in its own encoding.\n";
+
+int usage_error(const std::string& message)
+{
+    std::fprintf(stderr, "corvale: %s\n%s", message.c_str(), rename_usage);
+    return exit_usage;
+}
+
+int file_error(const std::string& path, const std::string& message)
+{
+    std::fprintf(stderr, "corvale: %s: %s\n", path.c_str(), message.c_str());
+    return exit_file_failed;
+}
+
+const corvale_unit* units(const std::u16string& text)
+{
+    return reinterpret_cast<const corvale_unit*>(text.c_str());
+}
+
+// The library's result copied out and given back; nothing when it had no memory.
+std::optional<std::u16string> replaced(const std::u16string& text, const std::u16string& find,
+                                       const std::u16string& with)
+{
+    const std::unique_ptr<corvale_unit, decltype(&free_string)> result(
+        replace(units(text), units(find), units(with)), &free_string);
+    if (result == nullptr) return std::nullopt;
+    return std::u16string(reinterpret_cast<const char16_t*>(result.get()));
+}
+
+bool write_to_standard_output(const std::string& bytes)
+{
+#if defined(_WIN32)
+    // The text carries its own line ends; they must not become CRLF twice.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
+           std::fflush(stdout) == 0;
+}
+
+}  // namespace
+
+int run_rename(const std::vector<std::string_view>& arguments)
+{
+    bool in_place = false;
+    std::vector<std::string_view> operands;
+    bool options_ended = false;
+    for (const std::string_view argument : arguments) {
+        if (options_ended || argument == "-" || !argument.starts_with("-")) {
+            operands.push_back(argument);
+        } else if (argument == "--") {
+            options_ended = true;
+        } else if (argument == "--in-place") {
+            in_place = true;
+        } else {
+            return usage_error("unknown option '" + std::string(argument) + "'");
+        }
+    }
+    if (operands.size() != 3) {
+        std::fputs(rename_usage, stderr);
+        return exit_usage;
+    }
+
+    const decoded_text find = decode_utf8(operands[0]);
+    const decoded_text with = decode_utf8(operands[1]);
+    if (!find.error.empty()) return usage_error("FIND is " + find.error);
+    if (!with.error.empty()) return usage_error("WITH is " + with.error);
+    if (find.text.empty()) return usage_error("FIND must not be empty");
+    const std::string path(operands[2]);
+
+    const decoded_text file = read_text_file(path);
+    if (!file.error.empty()) return file_error(path, file.error);
+    const std::optional<std::u16string> text = replaced(file.text, find.text, with.text);
+    if (!text) return file_error(path, "out of memory");
+
+    if (in_place) {
+        if (*text == file.text) return exit_ok;
+        const std::string error = write_in_place(path, encode_text(*text, file.encoding));
+        return error.empty() ? exit_ok : file_error(path, error);
+    }
+    const text_encoding output_encoding =
+        file.encoding == text_encoding::utf8 ? text_encoding::utf8 : text_encoding::utf8_with_mark;
+    if (!write_to_standard_output(encode_text(*text, output_encoding)))
+        return file_error("standard output", "write error");
+    return exit_ok;
+}
