@@ -8,12 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "frame/memory.hpp"
 #include "replace/growth.hpp"
+#include "text/match.hpp"
 
 namespace {
 
@@ -273,6 +275,82 @@ TEST_F(ReplaceMemory, FreeStringReleasesThroughTheLibraryAndIgnoresNull)
     free_string(result);
     EXPECT_EQ(recording_allocator::releases, 1);
     EXPECT_EQ(recording_allocator::live_blocks, 0);
+}
+
+// The replacement walked unit by unit as its rule reads, with the capacity
+// kept in 32 bits (these texts stay far from where it would wrap): the
+// library's result and the blocks it obtains must match it on any text.
+struct reference_result {
+    std::u16string text;
+    std::vector<std::size_t> block_bytes;
+};
+
+reference_result reference_replace(const std::u16string& text, const std::u16string& find,
+                                   const std::u16string& with)
+{
+    const char16_t* units = text.c_str();
+    const std::size_t find_length = find.size();
+    const auto occurrence_from = [&](std::size_t from) -> std::optional<std::size_t> {
+        if (find_length == 0) return std::nullopt;
+        for (std::size_t p = from; units[p] != u'\0'; ++p)
+            if (corvale::token_matches(units, p, find.c_str(), find_length)) return p;
+        return std::nullopt;
+    };
+
+    reference_result result{{}, {8002}};
+    std::uint32_t capacity = 4000;
+    const auto longest = static_cast<std::uint32_t>(std::max(find_length, with.size()));
+    std::size_t cursor = 0;
+    std::optional<std::size_t> pending = occurrence_from(0);
+    while (units[cursor] != u'\0') {
+        std::size_t segment_end = cursor;
+        while (units[segment_end] != u'\0' && (!pending || segment_end < *pending)) ++segment_end;
+        const auto need = static_cast<std::uint32_t>(result.text.size() + (segment_end - cursor)) + longest;
+        std::uint32_t candidate = capacity;
+        while (need >= candidate) candidate = candidate * 3 / 2;
+        if (candidate > capacity) {
+            result.block_bytes.push_back(2 * std::size_t{candidate} + 2);
+            capacity = candidate;
+        }
+        result.text.append(units + cursor, segment_end - cursor);
+        cursor = segment_end;
+        if (!pending) break;
+        const bool whole = corvale::left_boundary(units, cursor) &&
+                           corvale::right_boundary(units, cursor, find_length);
+        result.text += whole ? with : find;
+        cursor += find_length;
+        pending = occurrence_from(cursor);
+    }
+    return result;
+}
+
+// Random texts over a few units that are and are not word units, with words
+// drawn from the same units so that occurrences are frequent and often adjacent.
+TEST_F(ReplaceMemory, AgreesWithTheUnitByUnitWalkOnGeneratedTexts)
+{
+    const std::u16string alphabet = u"aab_ A1\u00E9\u00AA\u00B9\n\xD83D\xDE00";
+    std::mt19937 random(20240611);
+    const auto pick = [&](std::size_t length) {
+        std::u16string text;
+        for (std::size_t i = 0; i < length; ++i)
+            text += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+        return text;
+    };
+    const auto length_up_to = [&](std::size_t most) {
+        return std::uniform_int_distribution<std::size_t>(0, most)(random);
+    };
+
+    for (int round = 0; round < 400; ++round) {
+        const std::u16string text = pick(round % 10 == 0 ? length_up_to(30000) : length_up_to(60));
+        const std::u16string find = round % 50 == 0 ? u"" : pick(1 + length_up_to(2));
+        const std::u16string with = pick(length_up_to(round % 3 == 0 ? 12 : 3));
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+
+        const reference_result expected = reference_replace(text, find, with);
+        std::optional<std::u16string> output;
+        EXPECT_EQ(blocks_for(text, find, with, &output), expected.block_bytes);
+        EXPECT_EQ(output, expected.text);
+    }
 }
 
 using corvale::replacement::grown_capacity;
