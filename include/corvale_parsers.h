@@ -81,7 +81,9 @@ CORVALE_API void CORVALE_CALL parser_clear(void);
  * in `text` (exact, case-sensitive, left to right, not overlapping) is
  * replaced by `with`. The caller owns the result and gives it back with
  * free_string, exactly once. A null return means memory could not be
- * obtained. None of the arguments may be null; `with` may be empty.
+ * obtained (or the result would be larger than the platform can address).
+ * None of the arguments may be null; `with` may be empty, and an empty
+ * `find` gives a copy of `text`.
  *
  * replace and free_string share no state: they may run on any number of
  * threads at once, and alongside the scanners.
