@@ -33,6 +33,10 @@ if(MODE STREQUAL "find_package")
     set(host_output "${run_output}")
 
     # The installed program finds the installed library through its own RPATH.
+    run_checked(${prefix}/bin/corvale --version)
+    if(NOT run_output STREQUAL "corvale ${VERSION}\n")
+        message(FATAL_ERROR "installed corvale --version printed:\n${run_output}")
+    endif()
     run_checked(${prefix}/bin/corvale lines ${EXAMPLE})
     if(NOT run_output MATCHES ":9: Public Sub Initialise")
         message(FATAL_ERROR "installed corvale printed:\n${run_output}")

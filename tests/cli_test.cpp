@@ -37,9 +37,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder_); }
 
+    // `name` may hold folders, which are made as needed.
     std::string write(const std::string& name, const std::string& bytes)
     {
         const fs::path path = folder_ / name;
+        fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
         return path.string();
     }
@@ -198,6 +200,10 @@ TEST_F(CommandLine, UsageErrors)
         {"lines", "--lang", "cobol", path},
         {"lines", "--lang"},
         {"lines", "--verbose", path},
+        {"lines", "--format", "xml", path},
+        {"lines", "--format"},
+        {"lines", "-r"},
+        {"lines", "--recursive", "--format=json"},
     };
     for (const auto& arguments : cases) {
         const run_result result = run(arguments);
@@ -366,6 +372,124 @@ TEST_F(CommandLine, RenameTakesWordsThatLookLikeOptionsAfterDoubleDash)
     const run_result result = run({"rename", "--", "--in-place", "-x", path});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "a -x b\n");
+}
+
+TEST_F(CommandLine, HelpAndVersion)
+{
+    struct help_case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string must_hold;
+    };
+    const help_case cases[] = {
+        {"program --help", {"--help"}, "\nCommands:\n  lines "},
+        {"program -h", {"-h"}, "'corvale COMMAND --help'"},
+        {"lines --help", {"lines", "--help"}, "--format text|json"},
+        {"lines -h after a path", {"lines", "M.bas", "-h"}, "-r, --recursive"},
+        {"lines help lists every extension", {"lines", "--help"}, ".bas .cls"},
+        {"rename --help", {"rename", "--help"}, "--in-place"},
+    };
+    for (const help_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result result = run(c.arguments);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_NE(result.out.find(c.must_hold), std::string::npos) << result.out;
+        for (const char* status : {"Exit status:\n  0  ", "\n  1  ", "\n  2  "})
+            EXPECT_NE(result.out.find(status), std::string::npos) << status;
+    }
+
+    const run_result version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "corvale " CORVALE_EXPECTED_VERSION "\n");
+}
+
+TEST_F(CommandLine, RecursiveWalkScansKnownExtensionsInNameOrder)
+{
+    write("tree/b.bas", "Sub B()\n");
+    write("tree/a.txt", "Sub A()\n");
+    write("tree/sub/c.c", "void c() {\n}\n");
+    write("tree/sub/D.CLS", "\nFunction D()\n");
+    write("tree/sub/notes", "Sub N()\n");
+    write("tree/sub/inner/e.cs", "class E {\n  void M()\n  {\n  }\n}\n");
+    write("tree/z.vb", "Sub Z()\n");
+    const fs::path tree = folder_ / "tree";
+#if !defined(_WIN32)
+    // A link back up the tree would make the walk endless if it were followed.
+    fs::create_directory_symlink(tree, tree / "sub" / "loop");
+#endif
+    const auto at = [&](const fs::path& relative) { return (tree / relative).string(); };
+
+    const run_result walked = run({"lines", "-r", tree.string()});
+    EXPECT_EQ(walked.status, 0);
+    EXPECT_EQ(walked.err, "");
+    EXPECT_EQ(walked.out, at("b.bas") + ":1: Sub B()\n" +
+                              at(fs::path("sub") / "D.CLS") + ":2: Function D()\n" +
+                              at(fs::path("sub") / "c.c") + ":1: void c() {\n" +
+                              at(fs::path("sub") / "inner" / "e.cs") + ":2:   void M()\n" +
+                              at("z.vb") + ":1: Sub Z()\n");
+
+    const run_result only_c = run({"lines", "--recursive", "--lang", "c", tree.string()});
+    EXPECT_EQ(only_c.status, 0);
+    EXPECT_EQ(only_c.out, at(fs::path("sub") / "c.c") + ":1: void c() {\n" +
+                              at(fs::path("sub") / "inner" / "e.cs") + ":2:   void M()\n");
+
+    // Named on its own, a file of unknown extension is still an error; a
+    // folder named without -r is one too.
+    const run_result named = run({"lines", "-r", at("a.txt"), at("z.vb")});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.out, at("z.vb") + ":1: Sub Z()\n");
+    EXPECT_NE(named.err.find(at("a.txt") + ": unknown extension"), std::string::npos) << named.err;
+
+    const run_result not_recursive = run({"lines", tree.string()});
+    EXPECT_EQ(not_recursive.status, 1);
+    EXPECT_EQ(not_recursive.out, "");
+    EXPECT_NE(not_recursive.err.find(tree.string() + ": is a folder (use -r"), std::string::npos)
+        << not_recursive.err;
+}
+
+// What JSON needs escaped in a string: quotation mark and backslash.
+std::string json_escaped(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out.push_back('\\');
+        out.push_back(c);
+    }
+    return out;
+}
+
+TEST_F(CommandLine, JsonFormatHasAnObjectPerFile)
+{
+    write("json/ok.bas", "Sub A()\nEnd Sub\nSub B()\n");
+    write("json/none.c", "int x;\n");
+    write("json/bad.cls", "Sub \xC3\x28()\n");
+#if !defined(_WIN32)
+    // Names a POSIX file system allows: JSON escapes and a byte that is not UTF-8.
+    write("json/q\"b\\s\tt\x01.vb", "Sub Q()\n");
+    write("json/\xFF.bas", "Sub F()\n");
+#endif
+    write("empty/notes.txt", "Sub A()\n");
+    const std::string json = json_escaped((folder_ / "json").string() + std::string(1, fs::path::preferred_separator));
+
+    std::string expected = "[\n"
+                           "{\"path\": \"" + json + "bad.cls\", \"error\": \"not valid UTF-8 at byte 4\"},\n"
+                           "{\"path\": \"" + json + "none.c\", \"language\": \"c\", \"lines\": []},\n"
+                           "{\"path\": \"" + json + "ok.bas\", \"language\": \"vb\", \"lines\": [1, 3]}";
+#if !defined(_WIN32)
+    expected += ",\n{\"path\": \"" + json + "q\\\"b\\\\s\\tt\\u0001.vb\", \"language\": \"vb\", \"lines\": [1]},\n"
+                "{\"path\": \"" + json + "\xEF\xBF\xBD.bas\", \"language\": \"vb\", \"lines\": [1]}";
+#endif
+    expected += "\n]\n";
+
+    const run_result result = run({"lines", "--format", "json", "-r", (folder_ / "json").string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, expected);
+    EXPECT_NE(result.err.find("bad.cls: not valid UTF-8"), std::string::npos) << result.err;
+
+    const run_result nothing = run({"lines", "--format=json", "-r", (folder_ / "empty").string()});
+    EXPECT_EQ(nothing.status, 0);
+    EXPECT_EQ(nothing.out, "[]\n");
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ const char* const rename_usage =
 
 int usage_error(const std::string& message)
 {
-    std::fprintf(stderr, "corvale: %s\n%s", message.c_str(), rename_usage);
+    std::fprintf(stderr, "corvale: %s\n%sTry 'corvale rename --help'.\n", message.c_str(), rename_usage);
     return exit_usage;
 }
 
@@ -68,6 +68,37 @@ bool write_to_standard_output(const std::string& bytes)
            std::fflush(stdout) == 0;
 }
 
+void print_rename_help()
+{
+    std::fputs(
+        "usage: corvale rename [--in-place] FIND WITH FILE\n"
+        "\n"
+        "Replaces every whole-word occurrence of FIND in FILE by WITH, with the\n"
+        "library's replace: exact and case-sensitive, and only where FIND is not\n"
+        "part of a longer word (letters, digits and _ join words). FIND and WITH\n"
+        "are taken as UTF-8; FIND must not be empty, WITH may be.\n"
+        "\n"
+        "Without --in-place the new text goes to standard output as UTF-8 (with a\n"
+        "UTF-8 byte-order mark when FILE had a mark). FILE is read as UTF-8, with\n"
+        "or without a byte-order mark, or as UTF-16 with one.\n"
+        "\n"
+        "Options:\n"
+        "  --in-place   rewrite FILE in its own encoding instead: through a\n"
+        "               temporary file renamed over it, so a failure never leaves\n"
+        "               a half-written file; a file in which nothing changes is\n"
+        "               left untouched\n"
+        "  -h, --help   show this help and exit\n"
+        "  --           the arguments after it are FIND, WITH and FILE, even when\n"
+        "               they begin with -\n"
+        "\n"
+        "Exit status:\n"
+        "  0  the text was written\n"
+        "  1  FILE could not be read or decoded, or the result not written\n"
+        "  2  usage error: unknown option, FIND empty or not UTF-8, not exactly\n"
+        "     FIND, WITH and FILE\n",
+        stdout);
+}
+
 }  // namespace
 
 int run_rename(const std::vector<std::string_view>& arguments)
@@ -82,14 +113,14 @@ int run_rename(const std::vector<std::string_view>& arguments)
             options_ended = true;
         } else if (argument == "--in-place") {
             in_place = true;
+        } else if (argument == "-h" || argument == "--help") {
+            print_rename_help();
+            return exit_ok;
         } else {
             return usage_error("unknown option '" + std::string(argument) + "'");
         }
     }
-    if (operands.size() != 3) {
-        std::fputs(rename_usage, stderr);
-        return exit_usage;
-    }
+    if (operands.size() != 3) return usage_error("needs FIND, WITH and FILE");
 
     const decoded_text find = decode_utf8(operands[0]);
     const decoded_text with = decode_utf8(operands[1]);
