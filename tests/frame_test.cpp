@@ -5,7 +5,9 @@
 
 #include "counting_allocator.hpp"
 #include "frame/result_list.hpp"
+#include "frame/scan_frame.hpp"
 #include "scan_results.hpp"
+#include "scanners/visual_basic.hpp"
 
 namespace {
 
@@ -46,23 +48,28 @@ TEST(Frame, GrowsPastManyReports)
     EXPECT_EQ(lines.back(), 100000);
 }
 
+// A scan asks for memory only to grow the list (it folds the text as it reads
+// it, without a copy): on a list of its own that starts without storage, the
+// placeholder and each growth on the way to 1001 elements fail in turn.
 TEST(Frame, NullWhenMemoryRunsOutThenUsableAgain)
 {
     std::u16string text;
     for (int i = 0; i < 1000; ++i) text += u"Sub A()\n";
+    const auto* units = reinterpret_cast<const corvale::unit*>(text.c_str());
 
-    for (int allowed = 0; allowed < 4; ++allowed) {
-        const int32_t* list = nullptr;
+    for (std::size_t failing = 1; failing <= 5; ++failing) {
+        corvale::result_list list;
+        const int32_t* answer = nullptr;
         {
-            const counting_allocator memory(counting_allocator::failure::from, allowed + 1);
-            list = parse_vb(units(text));
+            const counting_allocator memory(counting_allocator::failure::from, failing);
+            answer = corvale::run_scan(list, units, corvale::visual_basic::walk);
         }
-        if (allowed == 0) {
-            EXPECT_EQ(list, nullptr);
-        } else if (list != nullptr) {
-            EXPECT_EQ(list[0], 1000) << "allowed " << allowed;
-        }
-        EXPECT_EQ(vb_lines(text).size(), 1000U) << "allowed " << allowed;
+        EXPECT_EQ(answer, nullptr) << "request " << failing << " fails";
+
+        answer = corvale::run_scan(list, units, corvale::visual_basic::walk);
+        ASSERT_NE(answer, nullptr) << "request " << failing << " fails";
+        EXPECT_EQ(answer[0], 1000) << "request " << failing << " fails";
+        list.release_storage();
     }
 }
 

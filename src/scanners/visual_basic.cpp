@@ -1,49 +1,83 @@
+// The walk over the text as the host passed it, folding each unit as it is
+// read, so that a scan needs no memory beyond the result list. It visits only
+// the positions its skipper stops at: wherever a keyword or a row leaving the
+// current state may begin (see `stops`). At every other position the rows
+// would find nothing, so the walk there only counts LFs, which the skipper
+// does for it.
+
 #include "scanners/visual_basic.hpp"
 
 #include <cstddef>
 
-#include "scanners/unit_walk.hpp"
+#include "text/fold.hpp"
 #include "text/match.hpp"
+#include "text/unit_skip.hpp"
+#include "text/unit_skip_x86.hpp"
 
 namespace corvale::visual_basic {
 
 namespace {
 
-// The first keyword row making a whole-word match at p, or null.
-const keyword_row* find_keyword(const unit* text, std::size_t p) noexcept
+template <class Skipper>
+bool walk_skipping(const unit* text, result_list& results) noexcept
 {
-    for (const keyword_row* row = keywords; row->keyword != nullptr; ++row) {
-        if (whole_word_matches(text, p, row->keyword, static_cast<std::size_t>(row->length)))
-            return row;
+    Skipper skipper(text);
+    std::uint32_t line = 1;  // wraps rather than overflows on texts of 2^32 lines
+    std::int32_t state = code;
+    bool after_closer = false;
+
+    // The first position is always visited: a skipper reads the unit before
+    // a position, and there is none before the first.
+    for (std::size_t p = 0; text[p] != nul; p = skipper.next(p + 1, state, line)) {
+        const unit u = fold(text[p]);
+        if (u == lf) ++line;
+
+        // Keywords before transitions, and only in code.
+        if (state == code) {
+            const std::uint8_t keyword = keyword_index.find(0, u, [&](std::uint8_t i) {
+                return whole_word_matches_folding(text, p, keywords[i].keyword,
+                                                  static_cast<std::size_t>(keywords[i].length));
+            });
+            if (keyword != keyword_index.none) {
+                const bool closing = keywords[keyword].closing;
+                if (!after_closer && !closing && !results.append(static_cast<std::int32_t>(line)))
+                    return false;
+                after_closer = closing;
+            }
+        }
+
+        const std::uint8_t taken =
+            transition_index.find(static_cast<std::size_t>(state), u, [&](std::uint8_t i) {
+                const transition_row& row = transitions[i];
+                const auto length = static_cast<std::size_t>(row.length);
+                return row.whole_word ? whole_word_matches_folding(text, p, row.token, length)
+                                      : token_matches_folding(text, p, row.token, length);
+            });
+        if (taken != transition_index.none) {
+            state = transitions[taken].to;
+            p += static_cast<std::size_t>(transitions[taken].length) - 1;
+        }
     }
-    return nullptr;
+    return true;
 }
 
 }  // namespace
 
-bool walk(const unit* folded, result_list& results) noexcept
+bool walk_with(const unit* text, result_list& results, instruction_set set) noexcept
 {
-    std::int32_t state = code;
-    bool after_closer = false;
+    if (!units_aligned(text) || !supports(set)) set = instruction_set::portable;
+    switch (set) {
+#if CORVALE_X86_SKIPPERS
+    case instruction_set::avx2: return walk_skipping<group_skipper<avx2::groups, stops>>(text, results);
+    case instruction_set::sse2: return walk_skipping<group_skipper<sse2::groups, stops>>(text, results);
+#endif
+    default: return walk_skipping<scalar_skipper<stops>>(text, results);
+    }
+}
 
-    return walk_units(folded, [&](walk_position& at) {
-        if (state == code) {
-            if (const keyword_row* keyword = find_keyword(folded, at.p)) {
-                if (!after_closer && !keyword->closing && !results.append(at.reported_line()))
-                    return false;
-                after_closer = keyword->closing;
-            }
-        }
-
-        const transition_row* row =
-            find_transition(transitions, state, folded, at.p, [&](const transition_row& candidate) {
-                return !candidate.whole_word ||
-                       whole_word_matches(folded, at.p, candidate.token,
-                                          static_cast<std::size_t>(candidate.length));
-            });
-        if (row != nullptr) take_transition(*row, state, at);
-        return true;
-    });
+bool walk(const unit* text, result_list& results) noexcept
+{
+    return walk_with(text, results, widest_instruction_set());
 }
 
 }  // namespace corvale::visual_basic

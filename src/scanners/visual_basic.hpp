@@ -3,7 +3,10 @@
 #include <cstdint>
 
 #include "frame/result_list.hpp"
+#include "scanners/first_unit_index.hpp"
+#include "scanners/stop_sets.hpp"
 #include "scanners/transition_rows.hpp"
+#include "text/instruction_sets.hpp"
 #include "text/unit.hpp"
 
 namespace corvale::visual_basic {
@@ -53,8 +56,36 @@ inline constexpr transition_row transitions[] = {
 static_assert(lengths_agree(keywords, [](const keyword_row& row) { return row.keyword; }));
 static_assert(lengths_agree(transitions, [](const transition_row& row) { return row.token; }));
 
-// Appends the line of every procedure keyword in a folded, non-empty text.
-// False when the list could not grow.
+// What the walk derives from the rows, so that a new row needs nothing else:
+// the rows by first unit, and where a skip over the text must stop in each
+// state (wherever a row leaving it may begin and, in code, a keyword).
+inline constexpr std::size_t states = state_count(transitions);
+inline constexpr auto keyword_index = index_by_first_unit<1>(
+    keywords, [](const keyword_row&) { return 0; }, [](const keyword_row& row) { return row.keyword; });
+inline constexpr auto transition_index = index_by_first_unit<states>(
+    transitions, [](const transition_row& row) { return row.from; },
+    [](const transition_row& row) { return row.token; });
+inline constexpr auto stops = [] {
+    auto sets = stop_sets_from_rows<states>(transitions, [](const transition_row& row) { return row.whole_word; });
+    for (const keyword_row& row : keywords)
+        if (row.keyword != nullptr) sets[code].add_token(row.keyword, true);
+    return sets;
+}();
+
+// Appends the line of every procedure keyword in a non-empty text, folding
+// each unit as it reads it. False when the list could not grow.
+bool walk(const unit* text, result_list& results) noexcept;
+
+// The same walk skipping with a given instruction set (the portable one when
+// the processor lacks it): for tests and benchmarks.
+bool walk_with(const unit* text, result_list& results, instruction_set set) noexcept;
+
+namespace reference {
+
+// The same answers from a folded copy of the text, trying every row at
+// every unit.
 bool walk(const unit* folded, result_list& results) noexcept;
+
+}  // namespace reference
 
 }  // namespace corvale::visual_basic

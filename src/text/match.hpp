@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "text/fold.hpp"
 #include "text/unit.hpp"
 #include "text/word_chars.hpp"
 
@@ -35,6 +36,24 @@ inline bool whole_word_matches(const unit* text, std::size_t p, const unit* toke
                                std::size_t length) noexcept
 {
     return token_matches(text, p, token, length) && left_boundary(text, p) &&
+           right_boundary(text, p, length);
+}
+
+// The same on a text that is not folded: each unit is folded as it is read,
+// which gives the answers the folded copy would give (folding changes no
+// unit's class, so the boundaries are the same too).
+inline bool token_matches_folding(const unit* text, std::size_t p, const unit* token,
+                                 std::size_t length) noexcept
+{
+    for (std::size_t k = 0; k < length; ++k)
+        if (fold(text[p + k]) != token[k]) return false;
+    return true;
+}
+
+inline bool whole_word_matches_folding(const unit* text, std::size_t p, const unit* token,
+                                      std::size_t length) noexcept
+{
+    return token_matches_folding(text, p, token, length) && left_boundary(text, p) &&
            right_boundary(text, p, length);
 }
 

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "text/unit.hpp"
+
+namespace corvale {
+
+// Where a skip over a text must stop: at every unit that could begin one of a
+// set of tokens, or that a walk must see for its own reasons. Tokens are held
+// folded, so a small letter stops at its capital too. A skip may stop more
+// often than needed (the walk then finds nothing to do there), never less:
+// each filter below only drops positions at which no token can match.
+struct stop_rule {
+    static constexpr std::size_t max_seconds = 4;
+
+    unit first = 0;
+    // Every token beginning with `first` is matched only as a whole word, so
+    // a stop needs a unit before it that is not an ASCII letter, digit or `_`.
+    // (Any other unit before it may be a boundary, so it does not filter.)
+    bool needs_left_boundary = false;
+    // Stop whatever the next unit is; otherwise every token beginning with
+    // `first` is longer than one unit, and the next unit, folded, must be one
+    // of `seconds`.
+    bool any_next = false;
+    std::size_t second_count = 0;
+    std::array<unit, max_seconds> seconds{};
+};
+
+struct stop_set {
+    static constexpr std::size_t max_rules = 24;
+
+    std::size_t rule_count = 0;
+    std::array<stop_rule, max_rules> rules{};
+
+    // A token (folded, NUL-terminated, at least one unit) that may begin
+    // anywhere, or only where a whole word may begin.
+    constexpr void add_token(const unit* token, bool whole_word)
+    {
+        const bool one_unit = token[1] == nul;
+        stop_rule* rule = find(token[0]);
+        if (rule == nullptr) {
+            if (rule_count == max_rules) throw "stop_set: too many distinct first units";
+            rule = &rules[rule_count++];
+            rule->first = token[0];
+            rule->needs_left_boundary = whole_word;
+            rule->any_next = one_unit;
+        } else {
+            rule->needs_left_boundary = rule->needs_left_boundary && whole_word;
+            rule->any_next = rule->any_next || one_unit;
+        }
+        if (rule->any_next) return;
+        for (std::size_t i = 0; i < rule->second_count; ++i)
+            if (rule->seconds[i] == token[1]) return;
+        if (rule->second_count == stop_rule::max_seconds) {
+            rule->any_next = true;
+            return;
+        }
+        rule->seconds[rule->second_count++] = token[1];
+    }
+
+    // A unit the walk must see wherever it stands (a bracket it counts).
+    constexpr void add_unit(unit u)
+    {
+        const unit token[] = {u, nul};
+        add_token(token, false);
+    }
+
+    constexpr const stop_rule* find(unit first) const
+    {
+        for (std::size_t i = 0; i < rule_count; ++i)
+            if (rules[i].first == first) return &rules[i];
+        return nullptr;
+    }
+
+    constexpr stop_rule* find(unit first)
+    {
+        for (std::size_t i = 0; i < rule_count; ++i)
+            if (rules[i].first == first) return &rules[i];
+        return nullptr;
+    }
+};
+
+// The units a folded token unit stands for in the text: a small ASCII letter
+// also stands for its capital.
+constexpr bool is_small_ascii_letter(unit u) noexcept { return u >= u'a' && u <= u'z'; }
+
+// The ASCII units that surely are word units; any other unit may or may not be.
+constexpr bool is_ascii_word_unit(unit u) noexcept
+{
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') ||
+           u == u'_';
+}
+
+}  // namespace corvale

@@ -1,0 +1,206 @@
+#pragma once
+
+// Group classification for x86 skippers: SSE2 (16 units a group) and AVX2
+// (32 units a group). Each compiles for its own instruction set through a
+// function attribute, so that one build runs on any x86 processor and picks
+// the widest set it has at run time (see instruction_sets.hpp).
+//
+// A group is packed to one byte per unit with signed saturation: units below
+// 0x80 keep their value, every other unit becomes 0x7F or a byte from 0x80
+// up. Stop rules for ASCII units therefore compare exactly; a rule for any
+// other unit stops at every non-ASCII unit. NUL and LF stay exact.
+
+#include "text/instruction_sets.hpp"
+
+#if CORVALE_X86_SKIPPERS
+
+#include <immintrin.h>
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "text/stop_set.hpp"
+#include "text/unit.hpp"
+#include "text/unit_skip.hpp"
+
+#if defined(__GNUC__) || defined(__clang__)
+#define CORVALE_TARGET_SSE2 __attribute__((target("sse2")))
+#define CORVALE_TARGET_AVX2 __attribute__((target("avx2,bmi,popcnt")))
+// Whole aligned blocks are read, also the units of the last block after the
+// NUL (and of the first block before the text); the masks drop them before
+// any decision. Such a block never crosses a page, so the reads are safe, but
+// AddressSanitizer would flag them.
+#define CORVALE_READS_WHOLE_BLOCKS __attribute__((no_sanitize_address))
+#else
+#define CORVALE_TARGET_SSE2
+#define CORVALE_TARGET_AVX2
+#define CORVALE_READS_WHOLE_BLOCKS __declspec(no_sanitize_address)
+#endif
+
+namespace corvale {
+
+namespace x86_detail {
+
+constexpr bool any_rule(const stop_set& set, bool (*pred)(const stop_rule&))
+{
+    for (std::size_t i = 0; i < set.rule_count; ++i)
+        if (pred(set.rules[i])) return true;
+    return false;
+}
+
+constexpr bool folds_first(const stop_rule& r) { return is_small_ascii_letter(r.first); }
+constexpr bool bounded(const stop_rule& r) { return r.needs_left_boundary; }
+constexpr bool filtered(const stop_rule& r) { return !r.any_next; }
+constexpr bool folds_second(const stop_rule& r)
+{
+    if (r.any_next) return false;
+    for (std::size_t i = 0; i < r.second_count; ++i)
+        if (is_small_ascii_letter(r.seconds[i])) return true;
+    return false;
+}
+
+// A rule's unit as the packed byte it is compared with; 0x7F stands for
+// "any unit from 0x7F up".
+constexpr char packed(unit u) { return static_cast<char>(u < 0x7F ? u : 0x7F); }
+
+}  // namespace x86_detail
+
+struct sse2_vector {
+    using type = __m128i;
+    static constexpr std::size_t group_units = 16;
+
+    CORVALE_TARGET_SSE2 static type zero() { return _mm_setzero_si128(); }
+    CORVALE_TARGET_SSE2 static type splat(char b) { return _mm_set1_epi8(b); }
+    CORVALE_TARGET_SSE2 static type eq(type a, type b) { return _mm_cmpeq_epi8(a, b); }
+    CORVALE_TARGET_SSE2 static type bit_or(type a, type b) { return _mm_or_si128(a, b); }
+    CORVALE_TARGET_SSE2 static type bit_and(type a, type b) { return _mm_and_si128(a, b); }
+    CORVALE_TARGET_SSE2 static type and_not(type a, type b) { return _mm_andnot_si128(a, b); }
+    CORVALE_TARGET_SSE2 static type fold(type a) { return _mm_or_si128(a, splat(0x20)); }
+    CORVALE_TARGET_SSE2 static std::uint32_t mask(type a)
+    {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(a));
+    }
+    // 0x7F and every byte from 0x80 up (signed: negative).
+    CORVALE_TARGET_SSE2 static type non_ascii(type a)
+    {
+        return _mm_or_si128(eq(a, splat(0x7F)), _mm_cmplt_epi8(a, zero()));
+    }
+    CORVALE_TARGET_SSE2 static type in_range(type a, char low, char high)
+    {
+        const type offset = _mm_sub_epi8(a, splat(low));
+        return eq(_mm_min_epu8(offset, splat(static_cast<char>(high - low))), offset);
+    }
+    CORVALE_TARGET_SSE2 static type ascii_word(type bytes, type folded)
+    {
+        return bit_or(bit_or(in_range(bytes, '0', '9'), in_range(folded, 'a', 'z')), eq(bytes, splat('_')));
+    }
+    // Lane i holds lane i + 1; the last lane holds 0.
+    CORVALE_TARGET_SSE2 static type next_lanes(type a) { return _mm_srli_si128(a, 1); }
+    // Lane i holds lane i - 1; the first lane holds 0.
+    CORVALE_TARGET_SSE2 static type previous_lanes(type a) { return _mm_slli_si128(a, 1); }
+    // The last lane, whose next unit is in the next group: it passes any filter on the next unit.
+    CORVALE_TARGET_SSE2 static type last_lane()
+    {
+        return _mm_set_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    }
+
+    // Loads the group's units packed to bytes. The first half is loaded only
+    // when it holds a unit from first_lane on, the second only when the
+    // first holds no NUL from there on: no block past the NUL's is read.
+    CORVALE_TARGET_SSE2 CORVALE_READS_WHOLE_BLOCKS static type load_group(const unit* group,
+                                                                         unsigned first_lane)
+    {
+        type low = zero();
+        if (first_lane < 8) {
+            low = _mm_load_si128(reinterpret_cast<const __m128i*>(group));
+            const auto nul_bytes =
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(low, zero())));
+            if ((nul_bytes & (~std::uint32_t{0} << (2 * first_lane))) != 0)
+                return _mm_packs_epi16(low, zero());
+        }
+        const type high = _mm_load_si128(reinterpret_cast<const __m128i*>(group + 8));
+        return _mm_packs_epi16(low, high);
+    }
+};
+
+struct avx2_vector {
+    using type = __m256i;
+    static constexpr std::size_t group_units = 32;
+
+    CORVALE_TARGET_AVX2 static type zero() { return _mm256_setzero_si256(); }
+    CORVALE_TARGET_AVX2 static type splat(char b) { return _mm256_set1_epi8(b); }
+    CORVALE_TARGET_AVX2 static type eq(type a, type b) { return _mm256_cmpeq_epi8(a, b); }
+    CORVALE_TARGET_AVX2 static type bit_or(type a, type b) { return _mm256_or_si256(a, b); }
+    CORVALE_TARGET_AVX2 static type bit_and(type a, type b) { return _mm256_and_si256(a, b); }
+    CORVALE_TARGET_AVX2 static type and_not(type a, type b) { return _mm256_andnot_si256(a, b); }
+    CORVALE_TARGET_AVX2 static type fold(type a) { return _mm256_or_si256(a, splat(0x20)); }
+    CORVALE_TARGET_AVX2 static std::uint32_t mask(type a)
+    {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(a));
+    }
+    CORVALE_TARGET_AVX2 static type non_ascii(type a)
+    {
+        return _mm256_or_si256(eq(a, splat(0x7F)), _mm256_cmpgt_epi8(zero(), a));
+    }
+    CORVALE_TARGET_AVX2 static type in_range(type a, char low, char high)
+    {
+        const type offset = _mm256_sub_epi8(a, splat(low));
+        return eq(_mm256_min_epu8(offset, splat(static_cast<char>(high - low))), offset);
+    }
+    CORVALE_TARGET_AVX2 static type ascii_word(type bytes, type folded)
+    {
+        return bit_or(bit_or(in_range(bytes, '0', '9'), in_range(folded, 'a', 'z')), eq(bytes, splat('_')));
+    }
+    CORVALE_TARGET_AVX2 static type next_lanes(type a)
+    {
+        // [high half, zero] supplies the byte that crosses the halves.
+        return _mm256_alignr_epi8(_mm256_permute2x128_si256(a, a, 0x81), a, 1);
+    }
+    CORVALE_TARGET_AVX2 static type previous_lanes(type a)
+    {
+        // [zero, low half] supplies the byte that crosses the halves.
+        return _mm256_alignr_epi8(a, _mm256_permute2x128_si256(a, a, 0x08), 15);
+    }
+    CORVALE_TARGET_AVX2 static type last_lane()
+    {
+        return _mm256_set_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                               0, 0, 0, 0, 0, 0, 0, 0, 0);
+    }
+    CORVALE_TARGET_AVX2 CORVALE_READS_WHOLE_BLOCKS static type load_group(const unit* group,
+                                                                         unsigned first_lane)
+    {
+        type low = zero();
+        type high = zero();
+        if (first_lane < 16) {
+            low = _mm256_load_si256(reinterpret_cast<const __m256i*>(group));
+            const auto nul_bytes =
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(low, zero())));
+            if ((nul_bytes & (~std::uint32_t{0} << (2 * first_lane))) == 0)
+                high = _mm256_load_si256(reinterpret_cast<const __m256i*>(group + 16));
+        } else {
+            high = _mm256_load_si256(reinterpret_cast<const __m256i*>(group + 16));
+        }
+        // packs works within each 128-bit half; the permutation restores text order.
+        return _mm256_permute4x64_epi64(_mm256_packs_epi16(low, high), 0xD8);
+    }
+};
+
+namespace sse2 {
+using vector = sse2_vector;
+#define CORVALE_GROUP_TARGET CORVALE_TARGET_SSE2
+#include "text/group_classification.inl"
+#undef CORVALE_GROUP_TARGET
+}  // namespace sse2
+
+namespace avx2 {
+using vector = avx2_vector;
+#define CORVALE_GROUP_TARGET CORVALE_TARGET_AVX2
+#include "text/group_classification.inl"
+#undef CORVALE_GROUP_TARGET
+}  // namespace avx2
+
+}  // namespace corvale
+
+#endif  // CORVALE_X86_SKIPPERS

@@ -1,0 +1,230 @@
+// The fast walks against the straightforward ones they replace: every
+// instruction set this machine runs, on the bundled examples, on generated
+// texts made of the fragments where a skip could go wrong, at every position
+// relative to the skippers' aligned groups and against unreadable memory on
+// either side, and on a folder of real sources when CORVALE_TEST_CORPUS names
+// one. Every reported line must agree.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "frame/result_list.hpp"
+#include "frame/scan_frame.hpp"
+#include "guarded_memory.hpp"
+#include "scanners/visual_basic.hpp"
+#include "text/instruction_sets.hpp"
+#include "text_file.hpp"
+
+namespace corvale {
+namespace {
+
+struct scanner_pair {
+    const char* name;
+    bool (*reference)(const unit* folded, result_list& results) noexcept;
+    bool (*fast)(const unit* text, result_list& results, instruction_set set) noexcept;
+};
+
+const scanner_pair scanners[] = {
+    {"parse_vb", visual_basic::reference::walk, visual_basic::walk_with},
+};
+
+const char* name_of(instruction_set set)
+{
+    switch (set) {
+    case instruction_set::portable: return "portable";
+    case instruction_set::sse2: return "SSE2";
+    case instruction_set::avx2: return "AVX2";
+    }
+    return "?";
+}
+
+std::vector<instruction_set> sets_to_compare()
+{
+    std::vector<instruction_set> sets;
+    for (const instruction_set set : {instruction_set::portable, instruction_set::sse2, instruction_set::avx2})
+        if (supports(set)) sets.push_back(set);
+    return sets;
+}
+
+std::vector<std::int32_t> lines_of(const std::int32_t* answer)
+{
+    if (answer == nullptr) return {-1};  // never equal to a real answer
+    return std::vector<std::int32_t>(answer + 1, answer + 1 + answer[0]);
+}
+
+// Compares every fast walk with its reference on `text` (NUL-terminated, in
+// place wherever the caller put it) and reports the first difference.
+void expect_same_lines(const unit* text, const std::string& what)
+{
+    result_list list;
+    for (const scanner_pair& scanner : scanners) {
+        const std::vector<std::int32_t> expected = lines_of(run_scan_on_folded_copy(list, text, scanner.reference));
+        for (const instruction_set set : sets_to_compare()) {
+            const std::vector<std::int32_t> found = lines_of(run_scan(
+                list, text, [&](const unit* t, result_list& r) { return scanner.fast(t, r, set); }));
+            if (found == expected) continue;
+            const auto [at_expected, at_found] = std::mismatch(expected.begin(), expected.end(), found.begin(), found.end());
+            const auto index = at_expected - expected.begin();
+            ADD_FAILURE() << scanner.name << " with " << name_of(set) << " on " << what << ": "
+                          << found.size() << " lines instead of " << expected.size() << "; report " << index
+                          << " is "
+                          << (at_found == found.end() ? std::string("missing") : std::to_string(*at_found))
+                          << " instead of "
+                          << (at_expected == expected.end() ? std::string("nothing") : std::to_string(*at_expected));
+        }
+    }
+}
+
+std::u16string units_of(std::initializer_list<char16_t> list) { return std::u16string(list); }
+
+// Pieces of text where a skip could stop too late or count a line wrongly:
+// every token's first units in every case, the quote rules, comment openers
+// and closers, directives and both continuation forms, word boundaries of
+// every kind, and units whose low byte looks like one of those.
+const std::vector<std::u16string>& fragments()
+{
+    static const std::vector<std::u16string> all = {
+        // Visual Basic keywords and comment words, in several cases and glued to word units.
+        u"Sub ", u"sub", u"SUB", u"sUb(", u"Function ", u"fUnCtIoN", u"function", u"Get", u"gEt ", u"Set ",
+        u"SET", u"Operator", u"oPeRaToR", u"End ", u"end", u"END", u"End Sub", u"Exit Sub", u"rem ", u"REM",
+        u"Rem", u"remark", u"sub_", u"_sub", u"sub2", u"2sub", u".Sub", u"su", u"fu", u"ge", u"se", u"op", u"en",
+        u"re", u"s", u"S", u"e", u"E", u"r", u"R",
+        // Quotes and comments of both languages.
+        u"'", u"''", u"\"", u"\"\"", u"\"\"\"", u"\\\"", u"\\'", u"\\\\", u"@\"", u"@", u"R\"(", u"r\"(", u"R\"",
+        u")\"", u"//", u"/*", u"*/", u"/", u"*", u"/*/", u"#", u"#include <a.h>", u"#define X \\",
+        u"\\\n", u"\\\r\n", u"\\", u"\\\r",
+        // Brackets and the shapes the C-family walk reports.
+        u"(", u")", u"{", u"}", u") {", u"){", u")\n{", u") /* c */ {", u")\r\n\t{", u"void f()", u"if (x) {",
+        u"};", u";",
+        // Digits, apostrophes and the units before them.
+        u"1'000'000", u"L'", u"x_'", u"9'", u"_'", u"a'b'", u"0", u"9", u"_", u"x", u"Z", u"a.",
+        // Blanks and line ends.
+        u" ", u"\t", u"\n", u"\r", u"\r\n", u"\n\n\n", u"\r\r",
+        // Latin-1 and other units, word units or not.
+        u"\u00E9", u"\u00C9", u"\u00AA", u"\u00B5", u"\u00B9", u"\u00D7", u"\u00FF", u"\u0416", u"\u4E00",
+        u"\u2014", u"\u3000", u"\uFF21", u"\u00E9Sub", u"Sub\u00E9", u"\u0416sub",
+        units_of({0xD800}), units_of({0xDC00}), units_of({0xD83D, 0xDE00}), units_of({0xFFFF}),
+        units_of({0x007F}), units_of({0x0080}), units_of({0xFF80}), units_of({0xFF7F}), units_of({0x8000}),
+        // Units whose low or high byte is a token unit or LF.
+        units_of({0x0127}), units_of({0x0122}), units_of({0x010A}), units_of({0x0A0A}), units_of({0x2722}),
+        units_of({0xFF0A}), units_of({0x0173}), units_of({0x7323}), units_of({0x2F2A}), units_of({0x0028}),
+        units_of({0x287B}), units_of({0x0140}),
+    };
+    return all;
+}
+
+std::u16string generated_text(std::uint32_t seed, std::size_t pieces)
+{
+    std::mt19937 random(seed);
+    const std::vector<std::u16string>& from = fragments();
+    std::uniform_int_distribution<std::size_t> pick(0, from.size() - 1);
+    std::u16string text;
+    for (std::size_t i = 0; i < pieces; ++i) text += from[pick(random)];
+    return text;
+}
+
+// A text copied to `lane` units past a 64-byte boundary, so that it begins
+// at each position of the widest skipper's groups in turn.
+class placed_text {
+public:
+    placed_text(const std::u16string& text, std::size_t lane) : storage_(text.size() + 64)
+    {
+        auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
+        const std::uintptr_t aligned = (address + 63) & ~std::uintptr_t{63};
+        start_ = storage_.data() + (aligned - address) / sizeof(unit) + lane;
+        std::copy(text.begin(), text.end(), start_);
+        start_[text.size()] = nul;
+    }
+
+    const unit* get() const { return start_; }
+
+private:
+    std::vector<unit> storage_;
+    unit* start_;
+};
+
+TEST(Differential, BundledExamples)
+{
+    std::size_t compared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(CORVALE_EXAMPLES_DIR)) {
+        if (!entry.is_regular_file()) continue;
+        const decoded_text file = read_text_file(entry.path().string());
+        ASSERT_TRUE(file.error.empty()) << entry.path() << ": " << file.error;
+        expect_same_lines(file.text.c_str(), entry.path().filename().string());
+        ++compared;
+    }
+    EXPECT_GT(compared, 0U);
+}
+
+TEST(Differential, GeneratedTextsAtEveryGroupPosition)
+{
+    for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
+        const std::u16string text = generated_text(seed, 1 + seed % 160);
+        const placed_text placed(text, seed % 32);
+        expect_same_lines(placed.get(), "generated text " + std::to_string(seed));
+    }
+}
+
+TEST(Differential, LongGeneratedTexts)
+{
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+        const std::u16string text = generated_text(seed * 7919, 40000);
+        expect_same_lines(text.c_str(), "long generated text " + std::to_string(seed));
+    }
+}
+
+// Memory that cannot be read lies right before the text's first unit, or
+// right after its NUL: a skipper reading beyond the text's own blocks faults.
+TEST(Differential, TextsBetweenUnreadablePages)
+{
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        const std::u16string text = generated_text(seed, 1 + seed % 90);
+        const guarded_memory memory((text.size() + 1) * sizeof(unit));
+        ASSERT_TRUE(memory.usable());
+
+        unit* at_start = memory.first_page_start<unit>();
+        std::copy(text.begin(), text.end(), at_start);
+        at_start[text.size()] = nul;
+        expect_same_lines(at_start, "text at a page start " + std::to_string(seed));
+
+        unit* at_end = memory.last_page_end<unit>() - (text.size() + 1);
+        std::copy(text.begin(), text.end(), at_end);
+        at_end[text.size()] = nul;
+        expect_same_lines(at_end, "text at a page end " + std::to_string(seed));
+    }
+}
+
+// Set CORVALE_TEST_CORPUS to a folder of source files (searched through);
+// every file is compared by itself.
+TEST(Differential, CorpusFolder)
+{
+    const char* folder = std::getenv("CORVALE_TEST_CORPUS");
+    if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "CORVALE_TEST_CORPUS is not set";
+
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+
+    std::size_t compared = 0;
+    std::size_t units = 0;
+    for (const std::filesystem::path& path : files) {
+        const decoded_text file = read_text_file(path.string());
+        if (!file.error.empty()) continue;  // not text this library reads
+        expect_same_lines(file.text.c_str(), path.string());
+        ++compared;
+        units += file.text.size();
+    }
+    EXPECT_GT(compared, 0U) << "no text file under " << folder;
+    std::cout << "compared " << compared << " files (" << units << " units) under " << folder << '\n';
+}
+
+}  // namespace
+}  // namespace corvale
