@@ -77,6 +77,22 @@ constexpr first_unit_index<States, Rows> index_by_first_unit(const Row (&rows)[R
     return index;
 }
 
+// For each row, the LFs its token holds after its first unit. A walk that
+// takes the row steps over them, so its line count never sees them; a
+// skipper's count, which sees every LF, takes them back off.
+template <class Row, std::size_t Rows, class TokenOf>
+constexpr std::array<std::uint32_t, Rows> lfs_after_first_unit(const Row (&rows)[Rows], TokenOf token_of)
+{
+    std::array<std::uint32_t, Rows> counts{};
+    for (std::size_t i = 0; i < Rows; ++i) {
+        const unit* token = token_of(rows[i]);
+        if (token == nullptr || token[0] == nul) continue;
+        for (std::size_t k = 1; token[k] != nul; ++k)
+            if (token[k] == lf) ++counts[i];
+    }
+    return counts;
+}
+
 // One more than the highest state a table names (its states index arrays).
 template <class Row, std::size_t Rows>
 constexpr std::size_t state_count(const Row (&rows)[Rows])

@@ -22,15 +22,14 @@ template <class Skipper>
 bool walk_skipping(const unit* text, result_list& results) noexcept
 {
     Skipper skipper(text);
-    std::uint32_t line = 1;  // wraps rather than overflows on texts of 2^32 lines
     std::int32_t state = code;
     bool after_closer = false;
+    std::uint32_t lfs_stepped_over = 0;  // inside tokens taken: the walk never counts them
 
     // The first position is always visited: a skipper reads the unit before
     // a position, and there is none before the first.
-    for (std::size_t p = 0; text[p] != nul; p = skipper.next(p + 1, state, line)) {
+    for (std::size_t p = 0; text[p] != nul; p = skipper.next(p + 1, state)) {
         const unit u = fold(text[p]);
-        if (u == lf) ++line;
 
         // Keywords before transitions, and only in code.
         if (state == code) {
@@ -40,8 +39,11 @@ bool walk_skipping(const unit* text, result_list& results) noexcept
             });
             if (keyword != keyword_index.none) {
                 const bool closing = keywords[keyword].closing;
-                if (!after_closer && !closing && !results.append(static_cast<std::int32_t>(line)))
-                    return false;
+                if (!after_closer && !closing) {
+                    // wraps rather than overflows on texts of 2^32 lines
+                    const std::uint32_t line = skipper.line_at(p) - lfs_stepped_over;
+                    if (!results.append(static_cast<std::int32_t>(line))) return false;
+                }
                 after_closer = closing;
             }
         }
@@ -56,6 +58,7 @@ bool walk_skipping(const unit* text, result_list& results) noexcept
         if (taken != transition_index.none) {
             state = transitions[taken].to;
             p += static_cast<std::size_t>(transitions[taken].length) - 1;
+            lfs_stepped_over += transition_lfs[taken];
         }
     }
     return true;

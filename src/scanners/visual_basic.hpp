@@ -65,6 +65,8 @@ inline constexpr auto keyword_index = index_by_first_unit<1>(
 inline constexpr auto transition_index = index_by_first_unit<states>(
     transitions, [](const transition_row& row) { return row.from; },
     [](const transition_row& row) { return row.token; });
+inline constexpr auto transition_lfs =
+    lfs_after_first_unit(transitions, [](const transition_row& row) { return row.token; });
 inline constexpr auto stops = [] {
     auto sets = stop_sets_from_rows<states>(transitions, [](const transition_row& row) { return row.whole_word; });
     for (const keyword_row& row : keywords)

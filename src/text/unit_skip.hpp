@@ -13,20 +13,33 @@
 //
 // A walk that reads one unit at a time spends nearly all its time on units
 // that begin no token. A skipper jumps from a position to the next one at
-// which its stop set (derived from the walk's own tables, one set per lexical
-// state) may begin a token, and counts the LFs it jumped over, since the
-// walk's line count must see every LF that it does not consume with a token.
+// which the stop set of the walk's current lexical state (derived from the
+// walk's own tables) may begin a token, and keeps the line count, so that the
+// walk need not look at the units in between at all.
 //
-// The contract of next(p, set, line), shared by every skipper:
-// - p > 0, and every unit before p belongs to the text (p is at most the
-//   position of the terminating NUL);
-// - it returns the first position q >= p at which `set` stops (or may stop:
-//   stopping too often is allowed) or at which the NUL stands;
-// - it adds to `line` the number of LFs in [p, q).
-// The unit at p - 1 is read (to test for a word boundary), never a unit
-// before the text.
+// The contract shared by every skipper, constructed on a non-empty text:
+// - next(p, set): p > 0, every unit before p belongs to the text (p is at most
+//   the position of the terminating NUL), and p is not before a position the
+//   skipper returned earlier. Returns the first position q >= p at which
+//   `set` stops (or may stop: stopping too often is allowed) or at which the
+//   NUL stands. It reads the unit at p - 1 (to test for a word boundary),
+//   never a unit before the text.
+// - line_at(p), for the position last returned by next() (or 0 before the
+//   first call): 1 + the number of LF units in the text from its first unit
+//   to p, p included. A walk that consumes a token holding LFs after its
+//   first unit adjusts for them itself.
 
 namespace corvale {
+
+// The number of set bits, without a library call on processors or builds
+// that lack an instruction for it.
+constexpr unsigned count_bits(std::uint64_t bits) noexcept
+{
+    bits = bits - ((bits >> 1) & 0x5555555555555555U);
+    bits = (bits & 0x3333333333333333U) + ((bits >> 2) & 0x3333333333333333U);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FU;
+    return static_cast<unsigned>((bits * 0x0101010101010101U) >> 56);
+}
 
 // A stop set's rules looked up by unit, for walking one unit at a time.
 struct stop_lookup {
@@ -71,22 +84,31 @@ class scalar_skipper {
 public:
     explicit scalar_skipper(const unit* text) noexcept : text_(text) {}
 
-    std::size_t next(std::size_t p, std::int32_t set, std::uint32_t& line) const noexcept
+    std::size_t next(std::size_t p, std::int32_t set) noexcept
     {
+        count_lfs_before(p);
         const stop_set& stops = Sets[static_cast<std::size_t>(set)];
         const stop_lookup& lookup = lookups[static_cast<std::size_t>(set)];
         for (;; ++p) {
             const unit u = text_[p];
-            if (u == nul) return p;
+            if (u == nul) break;
             if (u < 0x80) {
                 const std::uint8_t index = lookup.rule_of[u];
-                if (index != 0 && rule_stops(stops.rules[index - 1U], text_, p)) return p;
-                if (u == lf) ++line;
+                if (index != 0 && rule_stops(stops.rules[index - 1U], text_, p)) break;
+                if (u == lf) ++lines_before_;
             } else if (lookup.non_ascii_rules) {
                 const stop_rule* rule = stops.find(u);
-                if (rule != nullptr && rule_stops(*rule, text_, p)) return p;
+                if (rule != nullptr && rule_stops(*rule, text_, p)) break;
             }
         }
+        counted_to_ = p;
+        return p;
+    }
+
+    std::uint32_t line_at(std::size_t p) noexcept
+    {
+        count_lfs_before(p);
+        return lines_before_ + (text_[p] == lf ? 1U : 0U);
     }
 
 private:
@@ -98,73 +120,88 @@ private:
     }
     static constexpr auto lookups = make_lookups();
 
+    // Units the walk moved over by itself (tokens it consumed).
+    void count_lfs_before(std::size_t p) noexcept
+    {
+        for (; counted_to_ < p; ++counted_to_)
+            if (text_[counted_to_] == lf) ++lines_before_;
+    }
+
     const unit* text_;
+    std::size_t counted_to_ = 0;
+    std::uint32_t lines_before_ = 1;  // 1 + the LFs before counted_to_; wraps on 2^32 lines
 };
 
-// What a vector classification found in an aligned group of units: bit i of
-// each mask stands for the unit at group + i.
-struct group_masks {
-    const unit* group;
-    std::uint32_t stops;  // includes the terminating NUL (and may include lanes after it)
-    std::uint32_t lfs;
+// Units classified together by a vector skipper: 64, aligned to their size.
+inline constexpr std::size_t group_units = 64;
+
+// One group's classification: bit i of each mask stands for the unit at
+// group + i. Lanes before the text, or before the position the walk asked
+// from, are clear; lanes after the NUL may be set.
+template <std::size_t Sets>
+struct group_view {
+    const unit* group = nullptr;
+    std::uint64_t lfs = 0;
+    std::array<std::uint64_t, Sets> stops{};  // for each stop set; each includes the NUL
 };
 
-// A skipper over aligned groups of units, classified a group at a time by an
-// instruction set's `Isa` (see unit_skip_x86.hpp). The masks of the last group
-// are kept, so that a walk stopping several times in one group classifies it
-// once per state.
+// A skipper over aligned groups of units, classified a group at a time for
+// every stop set at once by an instruction set's `Isa` (unit_skip_x86.hpp),
+// so that a walk changing state within a group classifies it only once.
 //
-// Isa provides:
-//   static constexpr std::size_t group_units;  (a power of two, at most 32)
-//   template <const auto& Sets> static group_masks find(const unit* group,
-//       unsigned first_lane, std::int32_t set, std::uint32_t& line);
-// find classifies `group` from `first_lane` on, then the groups after it,
-// until one holds a stop, adding the LFs of the groups it passed to `line`;
-// it returns that group's masks, with the lanes before first_lane cleared.
-// It reads the text only in aligned blocks that hold at least one unit of
-// the text, never past the block that holds the NUL.
+// Isa provides, for stop sets `Sets`:
+//   template <const auto& Sets> static group_view<std::size(Sets)> find(
+//       const unit* text, const group_view<...>& current, const unit* at,
+//       std::int32_t set, std::uint32_t& lines_before);
+// find moves on from `current` (or starts at the text's first group when it
+// has none) to the first group holding a stop of `set` at or after `at`, or
+// to the group holding `at` when `set` is negative, adding the LFs of the
+// groups it leaves behind to `lines_before`. It reads the text only in
+// aligned blocks that hold at least one unit of it, never past the block
+// that holds the NUL.
 template <class Isa, const auto& Sets>
 class group_skipper {
 public:
-    static constexpr std::size_t group_units = Isa::group_units;
-    static_assert(std::has_single_bit(group_units) && group_units <= 32);
+    using view = group_view<std::size(Sets)>;
 
-    explicit group_skipper(const unit* text) noexcept : text_(text) {}
-
-    std::size_t next(std::size_t p, std::int32_t set, std::uint32_t& line) noexcept
+    explicit group_skipper(const unit* text) noexcept
+        : text_(text), view_(Isa::template find<Sets>(text, view{}, text, -1, lines_before_))
     {
-        const unit* at = text_ + p;
-        const unit* group = align_down(at);
-        auto lane = static_cast<unsigned>(at - group);
-        if (group != last_.group || set != last_set_) {
-            last_ = Isa::template find<Sets>(group, lane, set, line);
-            last_set_ = set;
-            lane = last_.group == group ? lane : 0U;
+    }
+
+    std::size_t next(std::size_t p, std::int32_t set) noexcept
+    {
+        const auto set_index = static_cast<std::size_t>(set);
+        const std::size_t lane = p - first_of_group();
+        if (lane < group_units) {
+            const std::uint64_t stops = view_.stops[set_index] & (~std::uint64_t{0} << lane);
+            if (stops != 0) return first_of_group() + static_cast<std::size_t>(std::countr_zero(stops));
         }
-        std::uint32_t from_lane = ~std::uint32_t{0} << lane;
-        std::uint32_t stops = last_.stops & from_lane;
-        if (stops == 0) {
-            line += static_cast<std::uint32_t>(std::popcount(last_.lfs & from_lane));
-            last_ = Isa::template find<Sets>(last_.group + group_units, 0, set, line);
-            from_lane = ~std::uint32_t{0};
-            stops = last_.stops;
-        }
-        const auto stop_lane = static_cast<unsigned>(std::countr_zero(stops));
-        const std::uint32_t before_stop = (std::uint32_t{1} << stop_lane) - 1;
-        line += static_cast<std::uint32_t>(std::popcount(last_.lfs & from_lane & before_stop));
-        return static_cast<std::size_t>(last_.group - text_) + stop_lane;
+        view_ = Isa::template find<Sets>(text_, view_, text_ + p, set, lines_before_);
+        return first_of_group() + static_cast<std::size_t>(std::countr_zero(view_.stops[set_index]));
+    }
+
+    std::uint32_t line_at(std::size_t p) const noexcept
+    {
+        const std::size_t lane = p - first_of_group();
+        const std::uint64_t up_to_p = ~std::uint64_t{0} >> (group_units - 1 - lane);
+        return lines_before_ + count_bits(view_.lfs & up_to_p);
     }
 
 private:
-    static const unit* align_down(const unit* at) noexcept
+    // The position of the group's first lane. In the text's first group it
+    // lies before the text: the difference is then negative, and unsigned
+    // arithmetic on it still gives the right lanes.
+    std::size_t first_of_group() const noexcept
     {
-        constexpr std::uintptr_t bytes = group_units * sizeof(unit);
-        return reinterpret_cast<const unit*>(reinterpret_cast<std::uintptr_t>(at) & ~(bytes - 1));
+        const auto bytes = static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(view_.group) -
+                                                       reinterpret_cast<std::uintptr_t>(text_));
+        return static_cast<std::size_t>(bytes / static_cast<std::ptrdiff_t>(sizeof(unit)));
     }
 
     const unit* text_;
-    group_masks last_{nullptr, 0, 0};
-    std::int32_t last_set_ = 0;
+    std::uint32_t lines_before_ = 1;  // 1 + the LFs before the group; wraps on 2^32 lines
+    view view_;
 };
 
 // A skipper needs its units aligned to their size, as any UTF-16 text in

@@ -65,11 +65,21 @@ constexpr bool folds_second(const stop_rule& r)
 // "any unit from 0x7F up".
 constexpr char packed(unit u) { return static_cast<char>(u < 0x7F ? u : 0x7F); }
 
+template <std::size_t N>
+constexpr bool sets_need(const std::array<stop_set, N>& sets, bool (*pred)(const stop_rule&))
+{
+    for (const stop_set& set : sets)
+        if (any_rule(set, pred)) return true;
+    return false;
+}
+
 }  // namespace x86_detail
 
+// The vector operations of each instruction set. A packed vector holds one
+// byte per unit of two loaded blocks.
 struct sse2_vector {
     using type = __m128i;
-    static constexpr std::size_t group_units = 16;
+    static constexpr std::size_t lanes = 16;
 
     CORVALE_TARGET_SSE2 static type zero() { return _mm_setzero_si128(); }
     CORVALE_TARGET_SSE2 static type splat(char b) { return _mm_set1_epi8(b); }
@@ -82,7 +92,9 @@ struct sse2_vector {
     {
         return static_cast<std::uint32_t>(_mm_movemask_epi8(a));
     }
-    // 0x7F and every byte from 0x80 up (signed: negative).
+    // SSE2 processors need not have an instruction for it.
+    CORVALE_TARGET_SSE2 static unsigned count(std::uint64_t bits) { return count_bits(bits); }
+    // 0x7F and every byte from 0x80 up (negative as signed bytes).
     CORVALE_TARGET_SSE2 static type non_ascii(type a)
     {
         return _mm_or_si128(eq(a, splat(0x7F)), _mm_cmplt_epi8(a, zero()));
@@ -96,38 +108,36 @@ struct sse2_vector {
     {
         return bit_or(bit_or(in_range(bytes, '0', '9'), in_range(folded, 'a', 'z')), eq(bytes, splat('_')));
     }
-    // Lane i holds lane i + 1; the last lane holds 0.
-    CORVALE_TARGET_SSE2 static type next_lanes(type a) { return _mm_srli_si128(a, 1); }
-    // Lane i holds lane i - 1; the first lane holds 0.
-    CORVALE_TARGET_SSE2 static type previous_lanes(type a) { return _mm_slli_si128(a, 1); }
-    // The last lane, whose next unit is in the next group: it passes any filter on the next unit.
+    // Lane i holds a's lane i + 1; the last lane holds following's first.
+    CORVALE_TARGET_SSE2 static type next_lanes(type a, type following)
+    {
+        return _mm_or_si128(_mm_srli_si128(a, 1), _mm_slli_si128(following, 15));
+    }
+    // Lane i holds a's lane i - 1; the first lane holds preceding's last.
+    CORVALE_TARGET_SSE2 static type previous_lanes(type a, type preceding)
+    {
+        return _mm_or_si128(_mm_slli_si128(a, 1), _mm_srli_si128(preceding, 15));
+    }
     CORVALE_TARGET_SSE2 static type last_lane()
     {
         return _mm_set_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     }
-
-    // Loads the group's units packed to bytes. The first half is loaded only
-    // when it holds a unit from first_lane on, the second only when the
-    // first holds no NUL from there on: no block past the NUL's is read.
-    CORVALE_TARGET_SSE2 CORVALE_READS_WHOLE_BLOCKS static type load_group(const unit* group,
-                                                                         unsigned first_lane)
+    CORVALE_TARGET_SSE2 CORVALE_READS_WHOLE_BLOCKS static type load_block(const unit* block)
     {
-        type low = zero();
-        if (first_lane < 8) {
-            low = _mm_load_si128(reinterpret_cast<const __m128i*>(group));
-            const auto nul_bytes =
-                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(low, zero())));
-            if ((nul_bytes & (~std::uint32_t{0} << (2 * first_lane))) != 0)
-                return _mm_packs_epi16(low, zero());
-        }
-        const type high = _mm_load_si128(reinterpret_cast<const __m128i*>(group + 8));
-        return _mm_packs_epi16(low, high);
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(block));
     }
+    // A NUL in the block's 16-bit lanes from `from` on.
+    CORVALE_TARGET_SSE2 static bool holds_nul(type block, std::size_t from)
+    {
+        const auto bytes = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, zero())));
+        return (bytes >> (2 * from)) != 0;
+    }
+    CORVALE_TARGET_SSE2 static type pack(type low, type high) { return _mm_packs_epi16(low, high); }
 };
 
 struct avx2_vector {
     using type = __m256i;
-    static constexpr std::size_t group_units = 32;
+    static constexpr std::size_t lanes = 32;
 
     CORVALE_TARGET_AVX2 static type zero() { return _mm256_setzero_si256(); }
     CORVALE_TARGET_AVX2 static type splat(char b) { return _mm256_set1_epi8(b); }
@@ -139,6 +149,10 @@ struct avx2_vector {
     CORVALE_TARGET_AVX2 static std::uint32_t mask(type a)
     {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(a));
+    }
+    CORVALE_TARGET_AVX2 static unsigned count(std::uint64_t bits)
+    {
+        return static_cast<unsigned>(std::popcount(bits));
     }
     CORVALE_TARGET_AVX2 static type non_ascii(type a)
     {
@@ -153,36 +167,33 @@ struct avx2_vector {
     {
         return bit_or(bit_or(in_range(bytes, '0', '9'), in_range(folded, 'a', 'z')), eq(bytes, splat('_')));
     }
-    CORVALE_TARGET_AVX2 static type next_lanes(type a)
+    // The shifts work within 128-bit halves; the permutation supplies the
+    // byte that crosses from one half, or one vector, to the next.
+    CORVALE_TARGET_AVX2 static type next_lanes(type a, type following)
     {
-        // [high half, zero] supplies the byte that crosses the halves.
-        return _mm256_alignr_epi8(_mm256_permute2x128_si256(a, a, 0x81), a, 1);
+        return _mm256_alignr_epi8(_mm256_permute2x128_si256(a, following, 0x21), a, 1);
     }
-    CORVALE_TARGET_AVX2 static type previous_lanes(type a)
+    CORVALE_TARGET_AVX2 static type previous_lanes(type a, type preceding)
     {
-        // [zero, low half] supplies the byte that crosses the halves.
-        return _mm256_alignr_epi8(a, _mm256_permute2x128_si256(a, a, 0x08), 15);
+        return _mm256_alignr_epi8(a, _mm256_permute2x128_si256(preceding, a, 0x21), 15);
     }
     CORVALE_TARGET_AVX2 static type last_lane()
     {
         return _mm256_set_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                0, 0, 0, 0, 0, 0, 0, 0, 0);
     }
-    CORVALE_TARGET_AVX2 CORVALE_READS_WHOLE_BLOCKS static type load_group(const unit* group,
-                                                                         unsigned first_lane)
+    CORVALE_TARGET_AVX2 CORVALE_READS_WHOLE_BLOCKS static type load_block(const unit* block)
     {
-        type low = zero();
-        type high = zero();
-        if (first_lane < 16) {
-            low = _mm256_load_si256(reinterpret_cast<const __m256i*>(group));
-            const auto nul_bytes =
-                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(low, zero())));
-            if ((nul_bytes & (~std::uint32_t{0} << (2 * first_lane))) == 0)
-                high = _mm256_load_si256(reinterpret_cast<const __m256i*>(group + 16));
-        } else {
-            high = _mm256_load_si256(reinterpret_cast<const __m256i*>(group + 16));
-        }
-        // packs works within each 128-bit half; the permutation restores text order.
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(block));
+    }
+    CORVALE_TARGET_AVX2 static bool holds_nul(type block, std::size_t from)
+    {
+        const auto bytes = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(block, zero())));
+        return (static_cast<std::uint64_t>(bytes) >> (2 * from)) != 0;
+    }
+    // packs works within 128-bit halves; the permutation restores text order.
+    CORVALE_TARGET_AVX2 static type pack(type low, type high)
+    {
         return _mm256_permute4x64_epi64(_mm256_packs_epi16(low, high), 0xD8);
     }
 };

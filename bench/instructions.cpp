@@ -1,0 +1,105 @@
+// One call of one function on one text, for counting its instructions with
+// callgrind (see callgrind_instructions.sh, which collects only inside
+// corvale_measured_call and divides by the units this prints).
+//
+//   corvale_instructions FUNCTION TEXT [--corpus=DIR] [--set=portable|sse2|avx2]
+//
+// FUNCTION: parse_vb, parse_vb_reference. TEXT: generated-vb or generated-c
+// (1 MiB), or a language folder of the corpus (vb6, vbnet, c, cpp, csharp).
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench_texts.hpp"
+#include "frame/result_list.hpp"
+#include "frame/scan_frame.hpp"
+#include "scanners/visual_basic.hpp"
+#include "text/instruction_sets.hpp"
+
+namespace {
+
+using namespace corvale;
+
+struct call {
+    std::string function;
+    instruction_set set;
+    const unit* text;
+};
+
+result_list results;
+
+}  // namespace
+
+// Kept out of line and unmangled, so that callgrind can collect inside it alone.
+extern "C" {
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+const std::int32_t* corvale_measured_call(const call* c)
+{
+    const auto with_set = [set = c->set](bool (*walk)(const unit*, result_list&, instruction_set) noexcept) {
+        return [set, walk](const unit* t, result_list& r) { return walk(t, r, set); };
+    };
+    if (c->function == "parse_vb") return run_scan(results, c->text, with_set(visual_basic::walk_with));
+    if (c->function == "parse_vb_reference")
+        return run_scan_on_folded_copy(results, c->text, visual_basic::reference::walk);
+    return nullptr;
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s FUNCTION TEXT [--corpus=DIR] [--set=portable|sse2|avx2]\n", argv[0]);
+        return 2;
+    }
+    const std::string function = argv[1];
+    const std::string text_name = argv[2];
+    std::string corpus;
+    if (const char* from_environment = std::getenv("CORVALE_BENCH_CORPUS")) corpus = from_environment;
+    instruction_set set = widest_instruction_set();
+    for (int i = 3; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--corpus=", 0) == 0) corpus = argument.substr(9);
+        else if (argument == "--set=portable") set = instruction_set::portable;
+        else if (argument == "--set=sse2") set = instruction_set::sse2;
+        else if (argument == "--set=avx2") set = instruction_set::avx2;
+        else {
+            std::fprintf(stderr, "unknown option %s\n", argument.c_str());
+            return 2;
+        }
+    }
+    if (!supports(set)) {
+        std::fprintf(stderr, "this processor lacks the instruction set asked for\n");
+        return 2;
+    }
+
+    std::u16string text;
+    if (text_name == "generated-vb") {
+        text = generated_source(language_family::visual_basic, 1 << 20);
+    } else if (text_name == "generated-c") {
+        text = generated_source(language_family::c_family, 1 << 20);
+    } else {
+        if (corpus.empty()) {
+            std::fprintf(stderr, "%s needs --corpus=DIR or CORVALE_BENCH_CORPUS\n", text_name.c_str());
+            return 2;
+        }
+        for (bench_text& t : corpus_texts(corpus))
+            if (t.name == text_name) text = std::move(t.text);
+        if (text.empty()) {
+            std::fprintf(stderr, "no folder %s under %s\n", text_name.c_str(), corpus.c_str());
+            return 2;
+        }
+    }
+
+    const call c{function, set, reinterpret_cast<const unit*>(text.c_str())};
+    const std::int32_t* answer = corvale_measured_call(&c);
+    if (answer == nullptr) {
+        std::fprintf(stderr, "unknown function %s (or out of memory)\n", function.c_str());
+        return 2;
+    }
+    std::printf("units %zu\nreported %d\n", text.size(), static_cast<int>(answer[0]));
+    return 0;
+}

@@ -1,0 +1,212 @@
+// Speed of the scanners and of replace, against two floors measured in the
+// same run on the same buffers: an SSE2 count of LF units (reading every
+// unit once, deciding nothing) and memcpy. Each function also runs in its
+// straightforward reference form, the walk that tries every row at every unit
+// on a folded copy, for the before/after comparison.
+//
+//   corvale_bench [--corpus=DIR] [--no-large] [Google Benchmark options]
+//
+// DIR (or CORVALE_BENCH_CORPUS) holds one folder per language (vb6, vbnet, c,
+// cpp, csharp), each concatenated into one text. Without it only the
+// generated texts run. --no-large leaves out the 64 MiB texts.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_texts.hpp"
+#include "corvale_parsers.h"
+#include "floors.hpp"
+#include "frame/result_list.hpp"
+#include "frame/scan_frame.hpp"
+#include "scanners/visual_basic.hpp"
+#include "text/instruction_sets.hpp"
+#include "text_file.hpp"
+
+namespace {
+
+using namespace corvale;
+
+const unit* as_units(const std::u16string& text) { return reinterpret_cast<const unit*>(text.c_str()); }
+
+enum class floor_kind { lf_count, copy };
+
+// One function measured on one text: `run` performs one call.
+struct measured {
+    std::string function;
+    floor_kind compared_with;
+    std::function<void()> run;
+};
+
+result_list reference_results;  // the reference walks' own list, beside the library's
+
+std::vector<measured> functions_for(const bench_text& text)
+{
+    std::vector<measured> functions;
+    const unit* units = as_units(text.text);
+    if (text.family == language_family::visual_basic) {
+        functions.push_back({"parse_vb", floor_kind::lf_count, [units] {
+                                 benchmark::DoNotOptimize(parse_vb(reinterpret_cast<const corvale_unit*>(units)));
+                             }});
+        for (const auto& [name, set] : {std::pair{"parse_vb[portable]", instruction_set::portable},
+                                        std::pair{"parse_vb[sse2]", instruction_set::sse2}}) {
+            if (!supports(set)) continue;
+            functions.push_back({name, floor_kind::lf_count, [units, set = set] {
+                                     benchmark::DoNotOptimize(run_scan(
+                                         reference_results, units,
+                                         [set](const unit* t, result_list& r) { return visual_basic::walk_with(t, r, set); }));
+                                 }});
+        }
+        functions.push_back({"parse_vb reference", floor_kind::lf_count, [units] {
+                                 benchmark::DoNotOptimize(
+                                     run_scan_on_folded_copy(reference_results, units, visual_basic::reference::walk));
+                             }});
+    }
+    return functions;
+}
+
+struct figures {
+    double bytes = 0;
+    std::map<std::string, double> best_rate;  // by function, the best of the repetitions
+};
+
+std::map<std::string, figures> results_by_text;
+std::vector<std::string> text_order;
+
+void measure(benchmark::State& state, const std::function<void()>& run, std::size_t bytes)
+{
+    for (auto _ : state) run();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+}
+
+class summary_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            const std::string& name = run.run_name.function_name;
+            const auto slash = name.find('|');
+            const std::string function = name.substr(0, slash);
+            const std::string text = name.substr(slash + 1);
+            const auto rate = run.counters.find("bytes_per_second");
+            if (rate == run.counters.end()) continue;
+            double& best = results_by_text[text].best_rate[function];
+            best = std::max(best, static_cast<double>(rate->second));
+        }
+    }
+};
+
+void print_summary(const std::map<std::string, std::vector<measured>>& functions)
+{
+    std::printf("\nBest of the repetitions, GB/s (10^9 bytes of UTF-16 text per second):\n\n");
+    std::printf("| text | MiB | LF-count floor | memcpy floor | function | GB/s | of its floor |\n");
+    std::printf("|---|---:|---:|---:|---|---:|---:|\n");
+    for (const std::string& text : text_order) {
+        const figures& f = results_by_text[text];
+        const auto rate = [&](const std::string& function) {
+            const auto found = f.best_rate.find(function);
+            return found == f.best_rate.end() ? 0.0 : found->second / 1e9;
+        };
+        const double lf_floor = rate("floor: LF count");
+        const double copy_floor = rate("floor: memcpy");
+        for (const measured& m : functions.at(text)) {
+            const double own = rate(m.function);
+            const double floor = m.compared_with == floor_kind::lf_count ? lf_floor : copy_floor;
+            std::printf("| %s | %.1f | %.2f | %.2f | %s | %.3f | %.1f%% of %s |\n", text.c_str(),
+                        f.bytes / (1024.0 * 1024.0), lf_floor, copy_floor, m.function.c_str(), own,
+                        floor > 0 ? 100.0 * own / floor : 0.0,
+                        m.compared_with == floor_kind::lf_count ? "LF count" : "memcpy");
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Defaults that keep a full run to a few minutes; the command line overrides them.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string min_time = "--benchmark_min_time=0.2";
+    std::string repetitions = "--benchmark_repetitions=3";
+    std::string report_aggregates = "--benchmark_report_aggregates_only=false";
+    arguments.insert(arguments.begin() + 1, {min_time.data(), repetitions.data(), report_aggregates.data()});
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+
+    std::string corpus;
+    if (const char* from_environment = std::getenv("CORVALE_BENCH_CORPUS")) corpus = from_environment;
+    bool large = true;
+    for (int i = 1; i < count; ++i) {
+        const std::string argument = arguments[static_cast<std::size_t>(i)];
+        if (argument.rfind("--corpus=", 0) == 0) {
+            corpus = argument.substr(9);
+        } else if (argument == "--no-large") {
+            large = false;
+        } else {
+            std::fprintf(stderr, "unknown option %s\nusage: %s [--corpus=DIR] [--no-large] [benchmark options]\n",
+                         argument.c_str(), argv[0]);
+            return 2;
+        }
+    }
+
+    std::vector<bench_text> texts;
+    for (const auto& [family, name] : {std::pair{language_family::visual_basic, "generated-vb"},
+                                       std::pair{language_family::c_family, "generated-c"}}) {
+        texts.push_back({std::string(name) + " 1MiB", family, generated_source(family, 1 << 20)});
+        if (large) texts.push_back({std::string(name) + " 64MiB", family, generated_source(family, 64 << 20)});
+    }
+    if (!corpus.empty()) {
+        std::vector<bench_text> real = corpus_texts(corpus);
+        if (real.empty()) {
+            std::fprintf(stderr, "no language folder (vb6, vbnet, c, cpp, csharp) under %s\n", corpus.c_str());
+            return 2;
+        }
+        for (bench_text& text : real) texts.push_back(std::move(text));
+    }
+    std::printf("instruction set: %s\n", widest_instruction_set() == instruction_set::avx2   ? "AVX2"
+                                         : widest_instruction_set() == instruction_set::sse2 ? "SSE2"
+                                                                                             : "portable");
+
+    std::map<std::string, std::vector<measured>> functions;
+    std::vector<std::unique_ptr<char16_t[]>> copies;
+    for (const bench_text& text : texts) {
+        const std::size_t bytes = text.text.size() * sizeof(char16_t);
+        const std::size_t lines = count_lfs_sse2(text.text.data(), text.text.size());
+        std::printf("%s: %.2f MiB, %zu lines\n", text.name.c_str(), bytes / (1024.0 * 1024.0), lines + 1);
+        text_order.push_back(text.name);
+        results_by_text[text.name].bytes = static_cast<double>(bytes);
+
+        copies.push_back(std::make_unique<char16_t[]>(text.text.size() + 1));
+        char16_t* copy = copies.back().get();
+        std::memset(copy, 0, bytes);  // touched, so that the floor pays no page faults
+        std::vector<measured> list = {
+            {"floor: LF count", floor_kind::lf_count,
+             [&text] { benchmark::DoNotOptimize(count_lfs_sse2(text.text.data(), text.text.size())); }},
+            {"floor: memcpy", floor_kind::copy, [&text, copy] {
+                 copy_units(copy, text.text.data(), text.text.size());
+                 benchmark::ClobberMemory();
+             }},
+        };
+        for (measured& m : functions_for(text)) list.push_back(std::move(m));
+        for (const measured& m : list)
+            benchmark::RegisterBenchmark((m.function + "|" + text.name).c_str(), measure, m.run, bytes)
+                ->Unit(benchmark::kMillisecond);
+        functions[text.name] = std::move(list);
+    }
+
+    summary_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_summary(functions);
+    benchmark::Shutdown();
+    return 0;
+}
