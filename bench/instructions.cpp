@@ -4,17 +4,22 @@
 //
 //   corvale_instructions FUNCTION TEXT [--corpus=DIR] [--set=portable|sse2|avx2]
 //
-// FUNCTION: parse_vb, parse_vb_reference. TEXT: generated-vb or generated-c
+// FUNCTION: parse_vb, parse_c, replace_rare, replace_common, or any of them
+// followed by _reference. TEXT: generated-vb or generated-c
 // (1 MiB), or a language folder of the corpus (vb6, vbnet, c, cpp, csharp).
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_texts.hpp"
 #include "frame/result_list.hpp"
 #include "frame/scan_frame.hpp"
+#include "frame/memory.hpp"
+#include "replace/replace.hpp"
+#include "scanners/c_family.hpp"
 #include "scanners/visual_basic.hpp"
 #include "text/instruction_sets.hpp"
 
@@ -26,6 +31,7 @@ struct call {
     std::string function;
     instruction_set set;
     const unit* text;
+    replace_words words;
 };
 
 result_list results;
@@ -45,7 +51,25 @@ const std::int32_t* corvale_measured_call(const call* c)
     if (c->function == "parse_vb") return run_scan(results, c->text, with_set(visual_basic::walk_with));
     if (c->function == "parse_vb_reference")
         return run_scan_on_folded_copy(results, c->text, visual_basic::reference::walk);
-    return nullptr;
+    if (c->function == "parse_c") return run_scan(results, c->text, with_set(c_family::walk_with));
+    if (c->function == "parse_c_reference")
+        return run_scan_on_folded_copy(results, c->text, c_family::reference::walk);
+
+    // replace: the answer is the output's length, as a one-element list.
+    static std::int32_t output_length[2];
+    const bool rare = c->function.rfind("replace_rare", 0) == 0;
+    const bool common = c->function.rfind("replace_common", 0) == 0;
+    if (!rare && !common) return nullptr;
+    const std::u16string& find = rare ? c->words.rare : c->words.common;
+    const std::u16string with = rare ? u"renamed_identifier" : u"idx";
+    unit* output = c->function.ends_with("_reference")
+                       ? replacement::reference::replace_whole_words(c->text, find.c_str(), with.c_str())
+                       : replacement::replace_whole_words_with(c->text, find.c_str(), with.c_str(), c->set);
+    if (output == nullptr) return nullptr;
+    output_length[0] = 1;
+    output_length[1] = static_cast<std::int32_t>(std::u16string_view(output).size());
+    release(output);
+    return output_length;
 }
 }
 
@@ -94,7 +118,8 @@ int main(int argc, char** argv)
         }
     }
 
-    const call c{function, set, reinterpret_cast<const unit*>(text.c_str())};
+    const call c{function, set, reinterpret_cast<const unit*>(text.c_str()),
+                 function.rfind("replace", 0) == 0 ? choose_replace_words(text) : replace_words{}};
     const std::int32_t* answer = corvale_measured_call(&c);
     if (answer == nullptr) {
         std::fprintf(stderr, "unknown function %s (or out of memory)\n", function.c_str());

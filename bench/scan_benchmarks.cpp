@@ -27,6 +27,9 @@
 #include "floors.hpp"
 #include "frame/result_list.hpp"
 #include "frame/scan_frame.hpp"
+#include "frame/memory.hpp"
+#include "replace/replace.hpp"
+#include "scanners/c_family.hpp"
 #include "scanners/visual_basic.hpp"
 #include "text/instruction_sets.hpp"
 #include "text_file.hpp"
@@ -48,28 +51,66 @@ struct measured {
 
 result_list reference_results;  // the reference walks' own list, beside the library's
 
+// A scanner's fast walk through the export, with each narrower instruction
+// set, and its reference walk on a folded copy ("before").
+void add_scanner(std::vector<measured>& functions, const std::string& name, const unit* text,
+                 const std::int32_t* (*exported)(const corvale_unit*),
+                 bool (*fast)(const unit*, result_list&, instruction_set) noexcept,
+                 bool (*reference)(const unit*, result_list&) noexcept)
+{
+    functions.push_back({name, floor_kind::lf_count, [text, exported] {
+                             benchmark::DoNotOptimize(exported(reinterpret_cast<const corvale_unit*>(text)));
+                         }});
+    for (const auto& [set_name, set] : {std::pair{"[portable]", instruction_set::portable},
+                                        std::pair{"[sse2]", instruction_set::sse2}}) {
+        if (!supports(set) || set == widest_instruction_set()) continue;
+        functions.push_back({name + set_name, floor_kind::lf_count, [text, fast, set = set] {
+                                 benchmark::DoNotOptimize(run_scan(reference_results, text,
+                                                                   [fast, set](const unit* t, result_list& r) {
+                                                                       return fast(t, r, set);
+                                                                   }));
+                             }});
+    }
+    functions.push_back({name + " reference", floor_kind::lf_count, [text, reference] {
+                             benchmark::DoNotOptimize(run_scan_on_folded_copy(reference_results, text, reference));
+                         }});
+}
+
+// replace through the export, and its reference, for one find word.
+void add_replace(std::vector<measured>& functions, const std::string& name, const std::u16string& text,
+                 std::u16string find, std::u16string with)
+{
+    auto words = std::make_shared<std::pair<std::u16string, std::u16string>>(std::move(find), std::move(with));
+    const unit* units = as_units(text);
+    functions.push_back({name, floor_kind::copy, [units, words] {
+                             corvale_unit* output = replace(reinterpret_cast<const corvale_unit*>(units),
+                                                            reinterpret_cast<const corvale_unit*>(words->first.c_str()),
+                                                            reinterpret_cast<const corvale_unit*>(words->second.c_str()));
+                             benchmark::DoNotOptimize(output);
+                             free_string(output);
+                         }});
+    functions.push_back({name + " reference", floor_kind::copy, [units, words] {
+                             unit* output = replacement::reference::replace_whole_words(
+                                 units, words->first.c_str(), words->second.c_str());
+                             benchmark::DoNotOptimize(output);
+                             release(output);
+                         }});
+}
+
 std::vector<measured> functions_for(const bench_text& text)
 {
     std::vector<measured> functions;
     const unit* units = as_units(text.text);
-    if (text.family == language_family::visual_basic) {
-        functions.push_back({"parse_vb", floor_kind::lf_count, [units] {
-                                 benchmark::DoNotOptimize(parse_vb(reinterpret_cast<const corvale_unit*>(units)));
-                             }});
-        for (const auto& [name, set] : {std::pair{"parse_vb[portable]", instruction_set::portable},
-                                        std::pair{"parse_vb[sse2]", instruction_set::sse2}}) {
-            if (!supports(set)) continue;
-            functions.push_back({name, floor_kind::lf_count, [units, set = set] {
-                                     benchmark::DoNotOptimize(run_scan(
-                                         reference_results, units,
-                                         [set](const unit* t, result_list& r) { return visual_basic::walk_with(t, r, set); }));
-                                 }});
-        }
-        functions.push_back({"parse_vb reference", floor_kind::lf_count, [units] {
-                                 benchmark::DoNotOptimize(
-                                     run_scan_on_folded_copy(reference_results, units, visual_basic::reference::walk));
-                             }});
-    }
+    if (text.family == language_family::visual_basic)
+        add_scanner(functions, "parse_vb", units, parse_vb, visual_basic::walk_with, visual_basic::reference::walk);
+    else
+        add_scanner(functions, "parse_c", units, parse_c, c_family::walk_with, c_family::reference::walk);
+
+    const replace_words words = choose_replace_words(text.text);
+    std::printf("  replace: rare word %s (%zu times), common word %s (%zu times)\n", to_utf8(words.rare).c_str(),
+                words.rare_count, to_utf8(words.common).c_str(), words.common_count);
+    add_replace(functions, "replace rare", text.text, words.rare, u"renamed_identifier");
+    add_replace(functions, "replace common", text.text, words.common, u"idx");
     return functions;
 }
 

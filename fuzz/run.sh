@@ -30,7 +30,7 @@ for target in "${targets[@]}"; do
     "$build/fuzz/${target}_fuzzer" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 \
-        -dict="fuzz/$target.dict" \
+        -dict="fuzz/${target%_differential}.dict" \
         -artifact_prefix="$build/findings/$target-" \
         "$scratch" "fuzz/corpus/$target" >"$log" 2>&1 || status=$?
     if [ "$status" -ne 0 ]; then

@@ -35,8 +35,9 @@ std::u16string repeated(const std::u16string& piece, int times)
     return text;
 }
 
-// Texts that reach each kind of request: the count placeholder, the working
-// copy, and growths of the list from its first block through several moves.
+// Texts that reach each kind of request: the count placeholder and growths
+// of the list from its first block through several moves (a scan folds the
+// text as it reads it, so it asks for nothing else).
 std::vector<scan_case> scan_cases()
 {
     return {
@@ -84,7 +85,7 @@ TEST(AllocationFailure, ScanFrameFailsCleanlyAtEveryRequest)
             EXPECT_EQ(memory.live_blocks(), 0U);
         }
         EXPECT_EQ(expected, reported_lines(c.scan(units(c.text))));
-        ASSERT_GE(requests, 2U) << "the placeholder and the working copy ask for memory";
+        ASSERT_GE(requests, 1U) << "the placeholder asks for memory";
 
         for (const counting_allocator::failure mode : failure_modes) {
             for (std::size_t k = 1; k <= requests; ++k) {
@@ -114,8 +115,10 @@ TEST(AllocationFailure, ScanFrameFailsCleanlyAtEveryRequest)
 }
 
 // Through the exported functions and the library's one list, whose storage
-// survives from earlier calls (the allocator adopts it).
-TEST(AllocationFailure, ExportedScannersReturnNullAndStayUsable)
+// survives from the call before (the allocator adopts it): a scan folds the
+// text as it reads it, so once the list holds enough room a scan asks for no
+// memory at all, and so cannot fail for want of it.
+TEST(AllocationFailure, ExportedScannersAskForNothingOnceTheListFits)
 {
     for (const scan_case& c : scan_cases()) {
         SCOPED_TRACE(c.name);
@@ -123,33 +126,13 @@ TEST(AllocationFailure, ExportedScannersReturnNullAndStayUsable)
         ASSERT_NE(answer, nullptr);
         const std::vector<int32_t> expected = reported_lines(answer);
 
-        std::size_t requests = 0;
-        {
-            counting_allocator memory;
-            memory.adopt(const_cast<int32_t*>(answer));
-            answer = c.scan(units(c.text));
-            ASSERT_NE(answer, nullptr);
-            requests = memory.requests();
-            EXPECT_EQ(memory.live_blocks(), 1U);
-        }
-        ASSERT_GE(requests, 1U) << "the working copy asks for memory";
-
-        for (const counting_allocator::failure mode : failure_modes) {
-            for (std::size_t k = 1; k <= requests; ++k) {
-                SCOPED_TRACE(testing::Message() << mode_name(mode) << ": request " << k << " of "
-                                                << requests);
-                {
-                    counting_allocator memory(mode, k);
-                    memory.adopt(const_cast<int32_t*>(answer));
-                    EXPECT_EQ(c.scan(units(c.text)), nullptr);
-                    EXPECT_EQ(memory.live_blocks(), 1U) << "only the list's storage is kept";
-                    EXPECT_EQ(memory.foreign_blocks(), 0U);
-                }
-                answer = c.scan(units(c.text));
-                ASSERT_NE(answer, nullptr);
-                EXPECT_EQ(reported_lines(answer), expected);
-            }
-        }
+        counting_allocator memory(counting_allocator::failure::from, 1);
+        memory.adopt(const_cast<int32_t*>(answer));
+        answer = c.scan(units(c.text));
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(reported_lines(answer), expected);
+        EXPECT_EQ(memory.requests(), 0U);
+        EXPECT_EQ(memory.live_blocks(), 1U) << "only the list's storage is held";
     }
 }
 

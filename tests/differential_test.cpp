@@ -17,7 +17,10 @@
 
 #include "frame/result_list.hpp"
 #include "frame/scan_frame.hpp"
+#include "frame/memory.hpp"
 #include "guarded_memory.hpp"
+#include "replace/replace.hpp"
+#include "scanners/c_family.hpp"
 #include "scanners/visual_basic.hpp"
 #include "text/instruction_sets.hpp"
 #include "text_file.hpp"
@@ -33,6 +36,7 @@ struct scanner_pair {
 
 const scanner_pair scanners[] = {
     {"parse_vb", visual_basic::reference::walk, visual_basic::walk_with},
+    {"parse_c", c_family::reference::walk, c_family::walk_with},
 };
 
 const char* name_of(instruction_set set)
@@ -59,10 +63,51 @@ std::vector<std::int32_t> lines_of(const std::int32_t* answer)
     return std::vector<std::int32_t>(answer + 1, answer + 1 + answer[0]);
 }
 
-// Compares every fast walk with its reference on `text` (NUL-terminated, in
-// place wherever the caller put it) and reports the first difference.
+// Words replaced in every compared text: short and long, frequent and rare,
+// with and without letters that occur in the fragments, and non-ASCII.
+struct replacement_words {
+    std::u16string find;
+    std::u16string with;
+};
+
+const replacement_words replacements[] = {
+    {u"a", u"b"}, {u"x", u"yy"}, {u"_", u""}, {u"Sub", u"Function"}, {u"sub", u"S"},
+    {u"end", u"end_"}, {u"\\", u"/"}, {u"\"", u"'"}, {u"(", u"()"}, {u"count", u"total"},
+    {u"\u00E9", u"e"}, {u"\u0416sub", u"z"}, {u"rem", u"REM"}, {u"1'000", u"1000"}, {u"", u"x"},
+};
+
+std::u16string replaced(unit* output)
+{
+    if (output == nullptr) return u"(null)";
+    std::u16string text(output);
+    release(output);
+    return text;
+}
+
+void expect_same_replacements(const unit* text, const std::string& what)
+{
+    for (const replacement_words& words : replacements) {
+        const std::u16string expected =
+            replaced(replacement::reference::replace_whole_words(text, words.find.c_str(), words.with.c_str()));
+        for (const instruction_set set : sets_to_compare()) {
+            const std::u16string found = replaced(
+                replacement::replace_whole_words_with(text, words.find.c_str(), words.with.c_str(), set));
+            if (found == expected) continue;
+            const auto [at_expected, at_found] =
+                std::mismatch(expected.begin(), expected.end(), found.begin(), found.end());
+            ADD_FAILURE() << "replace with " << name_of(set) << " on " << what << " (find of "
+                          << words.find.size() << " units): " << found.size() << " units instead of "
+                          << expected.size() << ", first difference at unit " << (at_expected - expected.begin());
+        }
+    }
+}
+
+// Compares every fast walk and the fast replacement with their references on
+// `text` (NUL-terminated, in place wherever the caller put it) and reports
+// the first difference.
 void expect_same_lines(const unit* text, const std::string& what)
 {
+    expect_same_replacements(text, what);
     result_list list;
     for (const scanner_pair& scanner : scanners) {
         const std::vector<std::int32_t> expected = lines_of(run_scan_on_folded_copy(list, text, scanner.reference));

@@ -11,12 +11,14 @@ unit into texts (fuzz/fuzz_input.hpp). Seeds written here:
                                   frequent identifier, and a longer name
   corpus/replace/example-<file>-empty-find
                                   text NUL NUL with
+  corpus/<target>_differential/   the same seeds as <target>'s
 
 Only files named example-* and examples-* belong to this script; anything else
 in a corpus folder (inputs that once found a fault) is left alone.
 
 Usage: make_fuzz_corpus.py [--check] ROOT [TARGET...]
-ROOT is the project's source folder; TARGETs (parse_vb, parse_c, replace)
+ROOT is the project's source folder; TARGETs (parse_vb, parse_c, replace and
+their *_differential)
 limit the work to those targets' seeds. With --check, writes nothing and fails
 when a seed is missing or differs.
 """
@@ -60,9 +62,11 @@ def seeds(root: pathlib.Path):
         replace[f"example-{path.name}"] = utf16(NUL.join([text, find, find + "_renamed"]))
         replace[f"example-{path.name}-empty-find"] = utf16(NUL.join([text, "", "x"]))
 
-    return {"parse_vb": scanner_seeds(visual_basic),
-            "parse_c": scanner_seeds(c_family),
-            "replace": replace}
+    families = {"parse_vb": scanner_seeds(visual_basic),
+                "parse_c": scanner_seeds(c_family),
+                "replace": replace}
+    differential = {f"{name}_differential": files for name, files in families.items()}
+    return {**families, **differential}
 
 
 def main(argv):

@@ -34,7 +34,7 @@ CORVALE_API const int32_t* CORVALE_CALL parse_vb(const corvale_unit* text)
 
 CORVALE_API const int32_t* CORVALE_CALL parse_c(const corvale_unit* text)
 {
-    return corvale::run_scan_on_folded_copy(results, units(text), corvale::c_family::walk);
+    return corvale::run_scan(results, units(text), corvale::c_family::walk);
 }
 
 CORVALE_API void CORVALE_CALL parser_clear(void) { results.clear(); }

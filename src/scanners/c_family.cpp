@@ -1,77 +1,123 @@
+// The walk over the text as the host passed it, folding each unit as it is
+// read, so that a scan needs no memory beyond the result list. It visits only
+// the positions its skipper stops at: wherever a row leaving the current
+// state may begin, and in code wherever a bracket stands (see `stops`). At
+// every other position the reference walk would only count an LF, which the
+// skipper does, or, in code, make the unit the last significant one, which
+// matters only while that is `)`: then the walk looks at the units itself.
+
 #include "scanners/c_family.hpp"
 
 #include <cstddef>
 
-#include "scanners/unit_walk.hpp"
+#include "text/fold.hpp"
+#include "text/match.hpp"
+#include "text/unit_skip.hpp"
+#include "text/unit_skip_x86.hpp"
 #include "text/word_chars.hpp"
 
 namespace corvale::c_family {
 
 namespace {
 
-// Blanks never become the last significant unit, so that `)` and `{` may
-// stand on different lines.
 bool is_blank(unit u) noexcept { return u == u' ' || u == u'\t' || u == cr || u == lf; }
 
-// An apostrophe right after a letter or digit opens no character literal:
-// digit separators such as 1'000'000 stay code. The underscore is not
-// alphanumeric here. At the first unit there is nothing before it, so a
-// leading apostrophe opens a literal.
-bool opens_no_literal(const unit* folded, std::size_t p) noexcept
+// The units a skip in code stops at; a blank among them is not stepped over.
+constexpr stop_lookup code_stops{stops[code]};
+
+bool is_blank_to_step_over(unit u) noexcept { return is_blank(u) && code_stops.rule_of[u] == 0; }
+
+// An apostrophe right after a letter or digit (of the text, whatever the walk
+// made of it) opens no character literal; at the first unit one does.
+bool opens_no_literal(const unit* text, std::size_t p) noexcept
 {
-    return folded[p] == u'\'' && p > 0 && is_alnum(folded[p - 1]);
+    return text[p] == u'\'' && p > 0 && is_alnum(text[p - 1]);
+}
+
+template <class Skipper>
+bool walk_skipping(const unit* text, result_list& results) noexcept
+{
+    Skipper skipper(text);
+    std::int32_t state = code;
+    std::int32_t paren_depth = 0;
+    std::int32_t brace_depth = 0;
+    std::int32_t armed_depth = 0;      // 0: looking for a body; else the depth of the body being skipped
+    std::int32_t open_paren_line = 0;  // of the most recent `(` in code
+    bool after_close_paren = false;    // the last significant unit is `)`
+    // What the rows add to the line count, less the LFs inside the tokens
+    // they take (the skipper counts every LF; wraps like the count itself).
+    std::uint32_t line_adjustment = 0;
+
+    // The first position is always visited: a skipper reads the unit before
+    // a position, and there is none before the first.
+    std::size_t p = 0;
+    while (text[p] != nul) {
+        const unit u = fold(text[p]);
+        const std::uint8_t taken =
+            transition_index.find(static_cast<std::size_t>(state), u, [&](std::uint8_t i) {
+                const transition_row& row = transitions[i];
+                return token_matches_folding(text, p, row.token, static_cast<std::size_t>(row.length)) &&
+                       !(row.from == code && opens_no_literal(text, p));
+            });
+        if (taken != transition_index.none) {
+            const transition_row& row = transitions[taken];
+            line_adjustment += static_cast<std::uint32_t>(row.line_increment) - transition_lfs[taken];
+            state = row.to;
+            p += static_cast<std::size_t>(row.length);
+        } else {
+            if (state == code) {
+                if (u == u'(') {
+                    open_paren_line = static_cast<std::int32_t>(skipper.line_at(p) + line_adjustment);
+                    ++paren_depth;
+                } else if (u == u')') {
+                    if (paren_depth > 0) --paren_depth;
+                } else if (u == u'{') {
+                    ++brace_depth;
+                } else if (u == u'}') {
+                    if (brace_depth > 0) --brace_depth;
+                }
+                if (armed_depth != 0) {
+                    if (armed_depth > 0 && brace_depth < armed_depth) armed_depth = 0;
+                } else if (paren_depth == 0 && u == u'{' && after_close_paren) {
+                    if (!results.append(open_paren_line)) return false;
+                    armed_depth = brace_depth;
+                }
+                if (!is_blank(u)) after_close_paren = u == u')';
+            }
+            ++p;
+        }
+
+        if (state == code && after_close_paren) {
+            // Blanks keep `)` the last significant unit; any other unit the
+            // skip would step over ends that.
+            while (is_blank_to_step_over(text[p])) ++p;
+            const std::size_t stop = skipper.next(p, state);
+            if (stop != p) after_close_paren = false;
+            p = stop;
+        } else {
+            p = skipper.next(p, state);
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
-bool walk(const unit* folded, result_list& results) noexcept
+bool walk_with(const unit* text, result_list& results, instruction_set set) noexcept
 {
-    std::int32_t state = code;
-    std::int32_t paren_depth = 0;
-    std::int32_t brace_depth = 0;
-    std::int32_t armed_depth = 0;  // 0: looking for a body; else the depth of the body being skipped
-    std::int32_t open_paren_line = 0;  // of the most recent `(` in code
-    unit last_significant = 0;  // in code; what comment, literal and directive rows take never counts
+    if (!units_aligned(text) || !supports(set)) set = instruction_set::portable;
+    switch (set) {
+#if CORVALE_X86_SKIPPERS
+    case instruction_set::avx2: return walk_skipping<group_skipper<avx2::groups, stops>>(text, results);
+    case instruction_set::sse2: return walk_skipping<group_skipper<sse2::groups, stops>>(text, results);
+#endif
+    default: return walk_skipping<scalar_skipper<stops>>(text, results);
+    }
+}
 
-    return walk_units(folded, [&](walk_position& at) {
-        const transition_row* row =
-            find_transition(transitions, state, folded, at.p, [&](const transition_row& candidate) {
-                return !(candidate.from == code && opens_no_literal(folded, at.p));
-            });
-        if (row != nullptr) {
-            at.line += static_cast<std::uint32_t>(row->line_increment);
-            take_transition(*row, state, at);
-            return true;
-        }
-        if (state != code) return true;
-
-        // Surplus closers leave a depth at 0, so that stray ones before a
-        // function cannot hide its body.
-        const unit c = folded[at.p];
-        if (c == u'(') {
-            open_paren_line = at.reported_line();
-            ++paren_depth;
-        } else if (c == u')') {
-            if (paren_depth > 0) --paren_depth;
-        } else if (c == u'{') {
-            ++brace_depth;
-        } else if (c == u'}') {
-            if (brace_depth > 0) --brace_depth;
-        }
-
-        // While armed, nothing inside the reported body (an `if (x) {`, a
-        // lambda) is reported until the brace that closes the body itself.
-        // Arming depends only on being disarmed, so bodies nested in classes
-        // and namespaces are found.
-        if (armed_depth != 0) {
-            if (armed_depth > 0 && brace_depth < armed_depth) armed_depth = 0;
-        } else if (paren_depth == 0 && c == u'{' && last_significant == u')') {
-            if (!results.append(open_paren_line)) return false;
-            armed_depth = brace_depth;
-        }
-        if (!is_blank(c)) last_significant = c;
-        return true;
-    });
+bool walk(const unit* text, result_list& results) noexcept
+{
+    return walk_with(text, results, widest_instruction_set());
 }
 
 }  // namespace corvale::c_family

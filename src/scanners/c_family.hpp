@@ -3,7 +3,10 @@
 #include <cstdint>
 
 #include "frame/result_list.hpp"
+#include "scanners/first_unit_index.hpp"
+#include "scanners/stop_sets.hpp"
 #include "scanners/transition_rows.hpp"
+#include "text/instruction_sets.hpp"
 #include "text/unit.hpp"
 
 namespace corvale::c_family {
@@ -60,8 +63,40 @@ inline constexpr transition_row transitions[] = {
 
 static_assert(lengths_agree(transitions, [](const transition_row& row) { return row.token; }));
 
+// The units the walk counts in code, besides what the rows begin with.
+inline constexpr unit brackets[] = u"(){}";
+
+// What the walk derives from the rows, so that a new row needs nothing else:
+// the rows by first unit, the LFs inside their tokens, and where a skip over
+// the text must stop in each state (wherever a row leaving it may begin and,
+// in code, a bracket).
+inline constexpr std::size_t states = state_count(transitions);
+inline constexpr auto transition_index = index_by_first_unit<states>(
+    transitions, [](const transition_row& row) { return row.from; },
+    [](const transition_row& row) { return row.token; });
+inline constexpr auto transition_lfs =
+    lfs_after_first_unit(transitions, [](const transition_row& row) { return row.token; });
+inline constexpr auto stops = [] {
+    auto sets = stop_sets_from_rows<states>(transitions, [](const transition_row&) { return false; });
+    for (const unit* bracket = brackets; *bracket != nul; ++bracket) sets[code].add_unit(*bracket);
+    return sets;
+}();
+
 // Appends the line of the last `(` before every function body that opens in
-// a folded, non-empty text. False when the list could not grow.
+// a non-empty text, folding each unit as it reads it. False when the list
+// could not grow.
+bool walk(const unit* text, result_list& results) noexcept;
+
+// The same walk skipping with a given instruction set (the portable one when
+// the processor lacks it): for tests and benchmarks.
+bool walk_with(const unit* text, result_list& results, instruction_set set) noexcept;
+
+namespace reference {
+
+// The same answers from a folded copy of the text, trying every row at
+// every unit.
 bool walk(const unit* folded, result_list& results) noexcept;
+
+}  // namespace reference
 
 }  // namespace corvale::c_family
