@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#  include "program_folder.hpp"
+#else
 #  include <sys/wait.h>
 #endif
 
@@ -46,9 +48,11 @@ protected:
         return path.string();
     }
 
+    // Text mode: the program's LF line ends come back as written on every
+    // platform (on Windows its stdout writes CR LF).
     static std::string read(const fs::path& path)
     {
-        std::ifstream file(path, std::ios::binary);
+        std::ifstream file(path);
         std::ostringstream bytes;
         bytes << file.rdbuf();
         return bytes.str();
@@ -57,13 +61,17 @@ protected:
     // `shell_setup` runs in the same shell first, to set limits for the program.
     run_result run(const std::vector<std::string>& arguments, const std::string& shell_setup = "")
     {
-        std::string command = shell_setup + "\"" CORVALE_CLI_PATH "\"";
+        std::string command = shell_setup + cli_command();
         for (const std::string& argument : arguments) command += " \"" + argument + "\"";
         const fs::path out = folder_ / "stdout.txt";
         const fs::path err = folder_ / "stderr.txt";
         command += " >\"" + out.string() + "\" 2>\"" + err.string() + "\"";
+#if defined(_WIN32)
+        // cmd /c drops the first and the last quote of a line that starts
+        // with one: an outer pair keeps the quoted program and paths intact.
+        const int status = std::system(("\"" + command + "\"").c_str());
+#else
         int status = std::system(command.c_str());
-#if !defined(_WIN32)
         status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
         return {status, read(out), read(err)};
@@ -79,6 +87,18 @@ protected:
         }
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // The program, quoted, after the emulator that runs it when the tests do
+    // not run natively (a 32-bit build on a 64-bit machine).
+    static std::string cli_command()
+    {
+#if defined(_WIN32)
+        return "\"" + (program_folder() / "corvale.exe").string() + "\"";
+#else
+        const std::string launcher = CORVALE_CLI_LAUNCHER;
+        return (launcher.empty() ? "" : launcher + " ") + "\"" CORVALE_CLI_PATH "\"";
+#endif
     }
 
     fs::path folder_;
@@ -171,7 +191,8 @@ TEST_F(CommandLine, ReportsEachBadFileAndGoesOn)
     const std::string good = write("Good.cls", "Function F()\n");
     const std::string unknown = write("readme.md", "Sub A()\n");
     const std::string invalid = write("Bad.bas", "Sub \xC3\x28()\n");
-    const std::string with_nul = write("Nul.bas", std::string("Sub A()\n\0\n", 10));
+    // Not "Nul.bas": on Windows that name opens the NUL device.
+    const std::string with_nul = write("WithNul.bas", std::string("Sub A()\n\0\n", 10));
     const std::string odd = write("Odd.bas", "\xFF\xFE\x41");
     const std::string missing = (folder_ / "Missing.bas").string();
 

@@ -1,33 +1,62 @@
-// Loads the built shared library by its file name, as a host does, and calls
-// the exports it resolves by name.
+// Loads the built shared library by its file name, as a host does, calls the
+// exports it resolves by name, and unloads it again.
 
 #include <gtest/gtest.h>
 
 #include <corvale_parsers.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #if defined(_WIN32)
-#  include <windows.h>
+#  include "program_folder.hpp"
+#  include <psapi.h>
 #else
 #  include <dlfcn.h>
+#  if defined(__GLIBC__)
+#    include <malloc.h>
+#  endif
 #endif
 
 namespace {
 
 #if defined(_WIN32)
 using library_handle = HMODULE;
-library_handle open_library(const char* path) { return LoadLibraryA(path); }
+library_handle open_library()
+{
+    return LoadLibraryW((program_folder() / CORVALE_LIBRARY_NAME).wstring().c_str());
+}
 void* symbol(library_handle library, const char* name)
 {
     return reinterpret_cast<void*>(GetProcAddress(library, name));
 }
-void close_library(library_handle library) { FreeLibrary(library); }
+bool close_library(library_handle library) { return FreeLibrary(library) != 0; }
+
+// The process's commit charge: heap blocks as large as the list come from the
+// system and go back to it when released.
+std::optional<std::size_t> memory_in_use()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return std::nullopt;
+    return counters.PagefileUsage;
+}
 #else
 using library_handle = void*;
-library_handle open_library(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+library_handle open_library() { return dlopen(CORVALE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL); }
 void* symbol(library_handle library, const char* name) { return dlsym(library, name); }
-void close_library(library_handle library) { dlclose(library); }
+bool close_library(library_handle library) { return dlclose(library) == 0; }
+
+std::optional<std::size_t> memory_in_use()
+{
+#  if defined(__GLIBC__)
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+#  else
+    return std::nullopt;
+#  endif
+}
 #endif
 
 using parse_function = const int32_t*(CORVALE_CALL*)(const corvale_unit*);
@@ -36,10 +65,15 @@ using replace_function = corvale_unit*(CORVALE_CALL*)(const corvale_unit*, const
                                                       const corvale_unit*);
 using free_function = void(CORVALE_CALL*)(corvale_unit*);
 
+const corvale_unit* units(const std::u16string& text)
+{
+    return reinterpret_cast<const corvale_unit*>(text.c_str());
+}
+
 TEST(SharedLibrary, LoadsAndScansThroughResolvedNames)
 {
-    library_handle library = open_library(CORVALE_LIBRARY_PATH);
-    ASSERT_NE(library, nullptr) << CORVALE_LIBRARY_PATH;
+    library_handle library = open_library();
+    ASSERT_NE(library, nullptr);
 
     for (const char* name : {"parse_vb", "parse_c", "parser_clear", "replace", "free_string"})
         EXPECT_NE(symbol(library, name), nullptr) << name;
@@ -51,8 +85,7 @@ TEST(SharedLibrary, LoadsAndScansThroughResolvedNames)
     ASSERT_NE(scan_c, nullptr);
     ASSERT_NE(clear, nullptr);
 
-    const std::u16string text = u"Sub A()\nEnd Sub\nFunction B()\n";
-    const int32_t* list = scan_vb(reinterpret_cast<const corvale_unit*>(text.c_str()));
+    const int32_t* list = scan_vb(units(u"Sub A()\nEnd Sub\nFunction B()\n"));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list[0], 2);
     EXPECT_EQ(list[1], 1);
@@ -81,7 +114,44 @@ TEST(SharedLibrary, LoadsAndScansThroughResolvedNames)
 
     EXPECT_EQ(symbol(library, "run_scan"), nullptr);
     EXPECT_EQ(symbol(library, "grown_capacity"), nullptr);
-    close_library(library);
+    EXPECT_TRUE(close_library(library));
+}
+
+// Each round loads the library, fills its result list with a million lines,
+// and unloads it. Unloading must release the list: otherwise every round
+// would leave another 4 MiB behind.
+TEST(SharedLibrary, UnloadReleasesTheListAndTheLibraryLoadsAgain)
+{
+    constexpr int32_t reported = 1'000'000;
+    std::u16string text;
+    text.reserve(static_cast<std::size_t>(reported) * 4);
+    for (int32_t line = 0; line < reported; ++line) text += u"Sub\n";
+
+    constexpr int rounds = 4;
+    std::optional<std::size_t> after_first_round;
+    std::optional<std::size_t> after_last_round;
+    for (int round = 1; round <= rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        library_handle library = open_library();
+        ASSERT_NE(library, nullptr);
+        auto scan_vb = reinterpret_cast<parse_function>(symbol(library, "parse_vb"));
+        ASSERT_NE(scan_vb, nullptr);
+
+        const int32_t* list = scan_vb(units(text));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list[0], reported);
+        EXPECT_EQ(list[1], 1);
+        EXPECT_EQ(list[reported], reported);
+
+        ASSERT_TRUE(close_library(library));
+        (round == 1 ? after_first_round : after_last_round) = memory_in_use();
+    }
+
+    if (!after_first_round || !after_last_round) GTEST_SKIP() << "no measure of memory in use here";
+    const std::size_t list_bytes = static_cast<std::size_t>(reported) * sizeof(int32_t);
+    const std::size_t growth = *after_last_round > *after_first_round ? *after_last_round - *after_first_round : 0;
+    EXPECT_LT(growth, list_bytes / 2) << "memory in use after round 1: " << *after_first_round
+                                      << ", after round " << rounds << ": " << *after_last_round;
 }
 
 }  // namespace
