@@ -386,19 +386,22 @@ TEST(GrowthRule, RunsThroughTheCapacitiesFrom4000)
     EXPECT_EQ(grown_capacity(4000, 0, 30374, 1), 45562U);
 }
 
-// Wherever the 32-bit product does not wrap, the capacities are the same.
+// Wherever the 32-bit product does not wrap, the capacities are the same, up
+// to the largest block the platform can address: with 32-bit pointers the
+// 32-bit rule runs past it, and there is then no capacity.
 TEST(GrowthRule, MatchesThe32BitRuleWhereverItDoesNotWrap)
 {
+    const auto addressable = [](std::uint32_t capacity) {
+        return capacity <= max_capacity ? std::optional<std::size_t>(capacity) : std::nullopt;
+    };
     std::uint32_t capacity = 4000;
-    while (capacity <= UINT32_MAX / 3) {
+    while (capacity <= UINT32_MAX / 3 && capacity <= max_capacity) {
         SCOPED_TRACE(capacity);
         for (const std::uint32_t need : {capacity - 1, capacity, capacity + capacity / 3}) {
-            EXPECT_EQ(grown_capacity(capacity, need, 0, 0),
-                      std::optional<std::size_t>(grown_capacity_32(capacity, need)));
+            EXPECT_EQ(grown_capacity(capacity, need, 0, 0), addressable(grown_capacity_32(capacity, need)));
         }
         // A capacity that grows from 4000 in several steps in one call.
-        EXPECT_EQ(grown_capacity(4000, capacity, 0, 0),
-                  std::optional<std::size_t>(grown_capacity_32(4000, capacity)));
+        EXPECT_EQ(grown_capacity(4000, capacity, 0, 0), addressable(grown_capacity_32(4000, capacity)));
         capacity = capacity * 3 / 2;
     }
 }
