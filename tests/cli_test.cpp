@@ -48,11 +48,9 @@ protected:
         return path.string();
     }
 
-    // Text mode: the program's LF line ends come back as written on every
-    // platform (on Windows its stdout writes CR LF).
     static std::string read(const fs::path& path)
     {
-        std::ifstream file(path);
+        std::ifstream file(path, std::ios::binary);
         std::ostringstream bytes;
         bytes << file.rdbuf();
         return bytes.str();
@@ -74,7 +72,22 @@ protected:
         int status = std::system(command.c_str());
         status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
-        return {status, read(out), read(err)};
+        run_result result{status, read(out), read(err)};
+#if defined(_WIN32)
+        // Messages and the lines command's output go through text-mode
+        // streams, which write each LF as CR LF on Windows; rename writes its
+        // text as it is.
+        if (arguments.empty() || arguments[0] != "rename") result.out = without_cr_before_lf(result.out);
+        result.err = without_cr_before_lf(result.err);
+#endif
+        return result;
+    }
+
+    static std::string without_cr_before_lf(std::string text)
+    {
+        for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+            text.erase(at, 1);
+        return text;
     }
 
     // The names in the folder other than the captured output.

@@ -48,12 +48,17 @@ const corvale_unit* units(const std::u16string& text)
     return reinterpret_cast<const corvale_unit*>(text.c_str());
 }
 
+// A struct rather than &free_string: on Windows the header overloads it for
+// char16_t texts, and a pointer to it would be ambiguous.
+struct give_back {
+    void operator()(corvale_unit* text) const noexcept { free_string(text); }
+};
+
 // The library's result copied out and given back; nothing when it had no memory.
 std::optional<std::u16string> replaced(const std::u16string& text, const std::u16string& find,
                                        const std::u16string& with)
 {
-    const std::unique_ptr<corvale_unit, decltype(&free_string)> result(
-        replace(units(text), units(find), units(with)), &free_string);
+    const std::unique_ptr<corvale_unit, give_back> result(replace(units(text), units(find), units(with)));
     if (result == nullptr) return std::nullopt;
     return std::u16string(reinterpret_cast<const char16_t*>(result.get()));
 }
