@@ -21,10 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// `out` and `err` as text: on Windows the program's text-mode streams write
+// each LF as CR LF, turned back here. `raw_out` holds standard output byte for
+// byte, for output the program writes unchanged (rename's text).
 struct run_result {
     int status;
     std::string out;
     std::string err;
+    std::string raw_out;
 };
 
 class CommandLine : public ::testing::Test {
@@ -72,22 +76,17 @@ protected:
         int status = std::system(command.c_str());
         status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
-        run_result result{status, read(out), read(err)};
-#if defined(_WIN32)
-        // Messages and the lines command's output go through text-mode
-        // streams, which write each LF as CR LF on Windows; rename writes its
-        // text as it is.
-        if (arguments.empty() || arguments[0] != "rename") result.out = without_cr_before_lf(result.out);
-        result.err = without_cr_before_lf(result.err);
-#endif
-        return result;
+        const std::string raw_out = read(out);
+        return {status, as_text(raw_out), as_text(read(err)), raw_out};
     }
 
-    static std::string without_cr_before_lf(std::string text)
+    static std::string as_text(std::string bytes)
     {
-        for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
-            text.erase(at, 1);
-        return text;
+#if defined(_WIN32)
+        for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at))
+            bytes.erase(at, 1);
+#endif
+        return bytes;
     }
 
     // The names in the folder other than the captured output.
@@ -253,7 +252,7 @@ TEST_F(CommandLine, RenamePrintsTheTextWithWholeWordsReplaced)
     const std::string path = write("m.c", source);
     const run_result result = run({"rename", "a", "b", path});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "int b = a1 + b;\r\nfoo_a a_foo A b\n");
+    EXPECT_EQ(result.raw_out, "int b = a1 + b;\r\nfoo_a a_foo A b\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(read(path), source);
 }
