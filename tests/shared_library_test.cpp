@@ -6,8 +6,11 @@
 #include <corvale_parsers.h>
 
 #include <cstddef>
+#include <latch>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #if defined(_WIN32)
 #  include "program_folder.hpp"
@@ -152,6 +155,42 @@ TEST(SharedLibrary, UnloadReleasesTheListAndTheLibraryLoadsAgain)
     const std::size_t growth = *after_last_round > *after_first_round ? *after_last_round - *after_first_round : 0;
     EXPECT_LT(growth, list_bytes / 2) << "memory in use after round 1: " << *after_first_round
                                       << ", after round " << rounds << ": " << *after_last_round;
+}
+
+// A freshly loaded library classifies its first units beyond Latin-1 (on
+// Windows by asking the system, once) while several threads call replace at
+// the same moment: each must see the finished classification. Here the
+// Cyrillic letter before the first "a" keeps it from being a whole word.
+TEST(SharedLibrary, FirstClassificationOnManyThreadsAtOnce)
+{
+    library_handle library = open_library();
+    ASSERT_NE(library, nullptr);
+    auto replace_words = reinterpret_cast<replace_function>(symbol(library, "replace"));
+    auto release = reinterpret_cast<free_function>(symbol(library, "free_string"));
+    ASSERT_NE(replace_words, nullptr);
+    ASSERT_NE(release, nullptr);
+
+    const std::u16string text = u"\u0436a a \u0431\u0430 1a", find = u"a", with = u"b";
+    const std::u16string expected = u"\u0436a b \u0431\u0430 1a";
+    constexpr int thread_count = 8;
+    constexpr int calls_per_thread = 200;
+    std::latch start(thread_count);
+    std::vector<int> wrong(thread_count, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < thread_count; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int call = 0; call < calls_per_thread; ++call) {
+                corvale_unit* result = replace_words(units(text), units(find), units(with));
+                if (result == nullptr || std::u16string(reinterpret_cast<const char16_t*>(result)) != expected)
+                    ++wrong[static_cast<std::size_t>(t)];
+                release(result);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < thread_count; ++t) EXPECT_EQ(wrong[static_cast<std::size_t>(t)], 0) << "thread " << t;
+    EXPECT_TRUE(close_library(library));
 }
 
 }  // namespace
