@@ -31,8 +31,9 @@
 // Whole aligned blocks are read, also the units of the last block after the
 // NUL (and of the first block before the text); the masks drop them before
 // any decision. Such a block never crosses a page, so the reads are safe, but
-// AddressSanitizer would flag them.
-#define CORVALE_READS_WHOLE_BLOCKS __attribute__((no_sanitize_address))
+// AddressSanitizer would flag them, and ThreadSanitizer too when the units past
+// the NUL belong to a block freed earlier.
+#define CORVALE_READS_WHOLE_BLOCKS __attribute__((no_sanitize("address", "thread")))
 #else
 #define CORVALE_TARGET_SSE2
 #define CORVALE_TARGET_AVX2
