@@ -8,7 +8,9 @@
 
 #include "scanners/c_family.hpp"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "text/fold.hpp"
 #include "text/match.hpp"
@@ -20,12 +22,35 @@ namespace corvale::c_family {
 
 namespace {
 
-bool is_blank(unit u) noexcept { return u == u' ' || u == u'\t' || u == cr || u == lf; }
+constexpr bool is_blank(unit u) noexcept { return u == u' ' || u == u'\t' || u == cr || u == lf; }
 
-// The units a skip in code stops at; a blank among them is not stepped over.
-constexpr stop_lookup code_stops{stops[code]};
+// What a unit below 0x80, as it stands in the text, is to the walk in code:
+// the first unit of a row (the rows decide), a bracket that begins no row,
+// a blank that is not a stop, or anything else.
+enum class in_code : std::uint8_t { other, row, open_paren, close_paren, open_brace, close_brace, blank };
 
-bool is_blank_to_step_over(unit u) noexcept { return is_blank(u) && code_stops.rule_of[u] == 0; }
+constexpr std::array<in_code, 0x80> code_units = [] {
+    constexpr stop_lookup code_stops{stops[code]};
+    std::array<in_code, 0x80> kinds{};
+    for (unit u = 1; u < 0x80; ++u) {
+        const unit folded = fold(u);
+        if (transition_index.first[code][folded] != transition_index.none || transition_index.non_ascii_rows[code])
+            kinds[u] = in_code::row;
+        else if (folded == u'(')
+            kinds[u] = in_code::open_paren;
+        else if (folded == u')')
+            kinds[u] = in_code::close_paren;
+        else if (folded == u'{')
+            kinds[u] = in_code::open_brace;
+        else if (folded == u'}')
+            kinds[u] = in_code::close_brace;
+        else if (is_blank(folded) && code_stops.rule_of[u] == 0)
+            kinds[u] = in_code::blank;
+    }
+    return kinds;
+}();
+
+in_code kind_in_code(unit u) noexcept { return u < 0x80 ? code_units[u] : in_code::other; }
 
 // An apostrophe right after a letter or digit (of the text, whatever the walk
 // made of it) opens no character literal; at the first unit one does.
@@ -48,49 +73,61 @@ bool walk_skipping(const unit* text, result_list& results) noexcept
     // they take (the skipper counts every LF; wraps like the count itself).
     std::uint32_t line_adjustment = 0;
 
+    // Bracket counting and body detection on a unit in code that no row took.
+    // The depths never go below 0; while armed, only the brace that brings
+    // the depth below the armed depth matters (it can only be a `}`).
+    const auto count = [&](unit u, std::size_t p) {
+        if (u == u'(') {
+            open_paren_line = static_cast<std::int32_t>(skipper.line_at(p) + line_adjustment);
+            ++paren_depth;
+        } else if (u == u')') {
+            if (paren_depth > 0) --paren_depth;
+        } else if (u == u'{') {
+            ++brace_depth;
+            if (armed_depth == 0 && paren_depth == 0 && after_close_paren) {
+                if (!results.append(open_paren_line)) return false;
+                armed_depth = brace_depth;
+            }
+        } else if (u == u'}') {
+            if (brace_depth > 0) --brace_depth;
+            if (armed_depth > 0 && brace_depth < armed_depth) armed_depth = 0;
+        }
+        if (!is_blank(u)) after_close_paren = u == u')';
+        return true;
+    };
+
     // The first position is always visited: a skipper reads the unit before
     // a position, and there is none before the first.
     std::size_t p = 0;
-    while (text[p] != nul) {
-        const unit u = fold(text[p]);
-        const std::uint8_t taken =
-            transition_index.find(static_cast<std::size_t>(state), u, [&](std::uint8_t i) {
-                const transition_row& row = transitions[i];
-                return token_matches_folding(text, p, row.token, static_cast<std::size_t>(row.length)) &&
-                       !(row.from == code && opens_no_literal(text, p));
-            });
-        if (taken != transition_index.none) {
-            const transition_row& row = transitions[taken];
-            line_adjustment += static_cast<std::uint32_t>(row.line_increment) - transition_lfs[taken];
-            state = row.to;
-            p += static_cast<std::size_t>(row.length);
-        } else {
-            if (state == code) {
-                if (u == u'(') {
-                    open_paren_line = static_cast<std::int32_t>(skipper.line_at(p) + line_adjustment);
-                    ++paren_depth;
-                } else if (u == u')') {
-                    if (paren_depth > 0) --paren_depth;
-                } else if (u == u'{') {
-                    ++brace_depth;
-                } else if (u == u'}') {
-                    if (brace_depth > 0) --brace_depth;
-                }
-                if (armed_depth != 0) {
-                    if (armed_depth > 0 && brace_depth < armed_depth) armed_depth = 0;
-                } else if (paren_depth == 0 && u == u'{' && after_close_paren) {
-                    if (!results.append(open_paren_line)) return false;
-                    armed_depth = brace_depth;
-                }
-                if (!is_blank(u)) after_close_paren = u == u')';
-            }
+    for (unit at_p = text[0]; at_p != nul; at_p = text[p]) {
+        const in_code kind = state == code ? kind_in_code(at_p) : in_code::row;
+        if (kind != in_code::row && kind != in_code::other) {
+            // Brackets, the most frequent stops, begin no row: count them at once.
+            if (!count(at_p, p)) return false;
             ++p;
+        } else {
+            const unit u = fold(at_p);
+            const std::uint8_t taken =
+                transition_index.find(static_cast<std::size_t>(state), u, [&](std::uint8_t i) {
+                    const transition_row& row = transitions[i];
+                    return token_matches_folding(text, p, row.token, static_cast<std::size_t>(row.length)) &&
+                           !(row.from == code && opens_no_literal(text, p));
+                });
+            if (taken != transition_index.none) {
+                const transition_row& row = transitions[taken];
+                line_adjustment += static_cast<std::uint32_t>(row.line_increment) - transition_lfs[taken];
+                state = row.to;
+                p += static_cast<std::size_t>(row.length);
+            } else {
+                if (state == code && !count(u, p)) return false;
+                ++p;
+            }
         }
 
         if (state == code && after_close_paren) {
             // Blanks keep `)` the last significant unit; any other unit the
             // skip would step over ends that.
-            while (is_blank_to_step_over(text[p])) ++p;
+            while (kind_in_code(text[p]) == in_code::blank) ++p;
             const std::size_t stop = skipper.next(p, state);
             if (stop != p) after_close_paren = false;
             p = stop;
@@ -101,6 +138,19 @@ bool walk_skipping(const unit* text, result_list& results) noexcept
     return true;
 }
 
+#if CORVALE_X86_SKIPPERS
+// The walk compiled for each instruction set, its skipper inlined.
+CORVALE_TARGET_AVX2 CORVALE_WHOLE_WALK bool walk_avx2(const unit* text, result_list& results) noexcept
+{
+    return walk_skipping<group_skipper<avx2::groups, stops>>(text, results);
+}
+
+CORVALE_TARGET_SSE2 CORVALE_WHOLE_WALK bool walk_sse2(const unit* text, result_list& results) noexcept
+{
+    return walk_skipping<group_skipper<sse2::groups, stops>>(text, results);
+}
+#endif
+
 }  // namespace
 
 bool walk_with(const unit* text, result_list& results, instruction_set set) noexcept
@@ -108,8 +158,8 @@ bool walk_with(const unit* text, result_list& results, instruction_set set) noex
     if (!units_aligned(text) || !supports(set)) set = instruction_set::portable;
     switch (set) {
 #if CORVALE_X86_SKIPPERS
-    case instruction_set::avx2: return walk_skipping<group_skipper<avx2::groups, stops>>(text, results);
-    case instruction_set::sse2: return walk_skipping<group_skipper<sse2::groups, stops>>(text, results);
+    case instruction_set::avx2: return walk_avx2(text, results);
+    case instruction_set::sse2: return walk_sse2(text, results);
 #endif
     default: return walk_skipping<scalar_skipper<stops>>(text, results);
     }

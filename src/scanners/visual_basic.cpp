@@ -64,6 +64,19 @@ bool walk_skipping(const unit* text, result_list& results) noexcept
     return true;
 }
 
+#if CORVALE_X86_SKIPPERS
+// The walk compiled for each instruction set, its skipper inlined.
+CORVALE_TARGET_AVX2 CORVALE_WHOLE_WALK bool walk_avx2(const unit* text, result_list& results) noexcept
+{
+    return walk_skipping<group_skipper<avx2::groups, stops>>(text, results);
+}
+
+CORVALE_TARGET_SSE2 CORVALE_WHOLE_WALK bool walk_sse2(const unit* text, result_list& results) noexcept
+{
+    return walk_skipping<group_skipper<sse2::groups, stops>>(text, results);
+}
+#endif
+
 }  // namespace
 
 bool walk_with(const unit* text, result_list& results, instruction_set set) noexcept
@@ -71,8 +84,8 @@ bool walk_with(const unit* text, result_list& results, instruction_set set) noex
     if (!units_aligned(text) || !supports(set)) set = instruction_set::portable;
     switch (set) {
 #if CORVALE_X86_SKIPPERS
-    case instruction_set::avx2: return walk_skipping<group_skipper<avx2::groups, stops>>(text, results);
-    case instruction_set::sse2: return walk_skipping<group_skipper<sse2::groups, stops>>(text, results);
+    case instruction_set::avx2: return walk_avx2(text, results);
+    case instruction_set::sse2: return walk_sse2(text, results);
 #endif
     default: return walk_skipping<scalar_skipper<stops>>(text, results);
     }

@@ -12,6 +12,45 @@ inline constexpr std::size_t packed_count = group_units / vector::lanes;
 inline constexpr std::size_t block_units = vector::lanes / 2;
 inline constexpr std::size_t block_count = group_units / block_units;
 
+struct loaded_group {
+    vec packed[packed_count];
+};
+
+// Loads the group at `group` from lane `first` on, packed to bytes. Blocks
+// wholly before `first` are not read (they hold no unit of the text) and
+// come out as zeros; a block is read only when the blocks before it hold no
+// NUL from `first` on, and those after are zeros too.
+CORVALE_GROUP_TARGET CORVALE_READS_WHOLE_BLOCKS inline loaded_group load_group(const unit* group, std::size_t first)
+{
+    vec blocks[block_count];
+    bool ended = false;
+    for (std::size_t b = 0; b < block_count; ++b) {
+        const std::size_t block_first = b * block_units;
+        if (ended || first >= block_first + block_units) {
+            blocks[b] = vector::zero();
+            continue;
+        }
+        blocks[b] = vector::load_block(group + block_first);
+        ended = vector::holds_nul(blocks[b], first > block_first ? first - block_first : 0);
+    }
+    loaded_group loaded;
+    for (std::size_t k = 0; k < packed_count; ++k) loaded.packed[k] = vector::pack(blocks[2 * k], blocks[2 * k + 1]);
+    return loaded;
+}
+
+CORVALE_GROUP_TARGET inline std::uint64_t lanes_of(vec mask, std::size_t k)
+{
+    return std::uint64_t{vector::mask(mask)} << (k * vector::lanes);
+}
+
+CORVALE_GROUP_TARGET inline std::uint64_t lf_lanes(const loaded_group& g)
+{
+    std::uint64_t lfs = 0;
+    for (std::size_t k = 0; k < packed_count; ++k)
+        lfs |= lanes_of(vector::eq(g.packed[k], vector::splat(0x0A)), k);
+    return lfs;
+}
+
 // Lanes holding unit U as it stands in the text (a small letter: also its
 // capital), from the packed bytes and the bytes with the letters folded.
 template <unit U>
@@ -25,12 +64,12 @@ CORVALE_GROUP_TARGET inline vec holding(vec as_is, vec as_folded)
         return vector::non_ascii(as_is);
 }
 
-// What every rule looks at in one packed vector of a group.
+// What the comparing classification looks at in one packed vector.
 struct lanes {
-    vec bytes, folded;            // the units, and with the capitals folded
-    vec next, folded_next;        // the units one lane on
-    vec word_before;              // the unit one lane back is an ASCII word unit
-    vec last;                     // the lane whose next unit lies in the next group
+    vec bytes, folded;       // the units, and with the capitals folded
+    vec next, folded_next;   // the units one lane on
+    vec word_before;         // the unit one lane back is an ASCII word unit
+    vec last;                // the lane whose next unit lies in the next group
 };
 
 template <const auto& Sets, std::size_t S, std::size_t R, std::size_t... K>
@@ -54,110 +93,198 @@ CORVALE_GROUP_TARGET inline void add_rule(const lanes& l, vec& anywhere, vec& at
         anywhere = vector::bit_or(anywhere, hit);
 }
 
-// The lanes at which stop set S stops, or at which a NUL stands.
+// Stops by comparing each rule's units, lane by lane.
 template <const auto& Sets, std::size_t S, std::size_t... R>
-CORVALE_GROUP_TARGET inline std::uint32_t stops(const lanes& l, std::index_sequence<R...>)
+CORVALE_GROUP_TARGET inline std::uint64_t compared_stops(const loaded_group& g, std::index_sequence<R...>)
 {
-    vec anywhere = vector::eq(l.bytes, vector::zero());
-    vec at_boundary = vector::zero();
-    (add_rule<Sets, S, R>(l, anywhere, at_boundary), ...);
-    if constexpr (x86_detail::any_rule(Sets[S], x86_detail::bounded))
-        anywhere = vector::bit_or(anywhere, vector::and_not(l.word_before, at_boundary));
-    return vector::mask(anywhere);
-}
+    constexpr const stop_set& set = Sets[S];
+    constexpr bool need_fold = x86_detail::any_rule(set, x86_detail::folds_first) ||
+                               x86_detail::any_rule(set, x86_detail::bounded);
+    constexpr bool need_next = x86_detail::any_rule(set, x86_detail::filtered);
+    constexpr bool need_fold_next = x86_detail::any_rule(set, x86_detail::folds_second);
+    constexpr bool need_word = x86_detail::any_rule(set, x86_detail::bounded);
 
-template <const auto& Sets, std::size_t... S>
-CORVALE_GROUP_TARGET inline void add_stops(group_view<sizeof...(S)>& view, const lanes& l, std::size_t k,
-                                           std::index_sequence<S...>)
-{
-    ((view.stops[S] |= std::uint64_t{stops<Sets, S>(l, std::make_index_sequence<Sets[S].rule_count>{})}
-                       << (k * vector::lanes)),
-     ...);
-}
-
-// Loads and classifies the group at `group` from lane `first` on (the lanes
-// before it are not the text's, and are neither read nor reported). A block
-// is loaded only when the blocks before it hold no NUL from `first` on.
-template <const auto& Sets>
-CORVALE_GROUP_TARGET CORVALE_READS_WHOLE_BLOCKS inline group_view<std::size(Sets)> classify(const unit* group,
-                                                                                           std::size_t first)
-{
-    vec blocks[block_count];
-    bool ended = false;
-    for (std::size_t b = 0; b < block_count; ++b) {
-        const std::size_t block_first = b * block_units;
-        if (ended || first >= block_first + block_units) {
-            blocks[b] = vector::zero();
-            continue;
-        }
-        blocks[b] = vector::load_block(group + block_first);
-        ended = vector::holds_nul(blocks[b], first > block_first ? first - block_first : 0);
-    }
-    vec packed[packed_count];
-    for (std::size_t k = 0; k < packed_count; ++k) packed[k] = vector::pack(blocks[2 * k], blocks[2 * k + 1]);
-
-    constexpr bool need_fold = x86_detail::sets_need(Sets, x86_detail::folds_first) || x86_detail::sets_need(Sets, x86_detail::bounded);
-    constexpr bool need_next = x86_detail::sets_need(Sets, x86_detail::filtered);
-    constexpr bool need_fold_next = x86_detail::sets_need(Sets, x86_detail::folds_second);
-    constexpr bool need_word = x86_detail::sets_need(Sets, x86_detail::bounded);
-
-    group_view<std::size(Sets)> view;
-    view.group = group;
+    std::uint64_t stops = 0;
     vec word_of_previous = vector::zero();  // the lane before the group may be a boundary
     for (std::size_t k = 0; k < packed_count; ++k) {
-        lanes l;
-        l.bytes = packed[k];
-        l.folded = need_fold ? vector::fold(l.bytes) : l.bytes;
-        l.next = vector::zero();
-        l.folded_next = vector::zero();
-        if (need_next) {
-            l.next = vector::next_lanes(l.bytes, k + 1 < packed_count ? packed[k + 1] : vector::zero());
-            if (need_fold_next) l.folded_next = vector::fold(l.next);
+        lanes l{g.packed[k], g.packed[k], vector::zero(), vector::zero(), vector::zero(), vector::zero()};
+        if constexpr (need_fold) l.folded = vector::fold(l.bytes);
+        if constexpr (need_next) {
+            l.next = vector::next_lanes(l.bytes, k + 1 < packed_count ? g.packed[k + 1] : vector::zero());
+            if constexpr (need_fold_next) l.folded_next = vector::fold(l.next);
+            if (k + 1 == packed_count) l.last = vector::last_lane();
         }
-        l.word_before = vector::zero();
-        if (need_word) {
+        if constexpr (need_word) {
             const vec word = vector::ascii_word(l.bytes, l.folded);
             l.word_before = vector::previous_lanes(word, word_of_previous);
             word_of_previous = word;
         }
-        l.last = k + 1 == packed_count ? vector::last_lane() : vector::zero();
-        view.lfs |= std::uint64_t{vector::mask(vector::eq(l.bytes, vector::splat(0x0A)))} << (k * vector::lanes);
-        add_stops<Sets>(view, l, k, std::make_index_sequence<std::size(Sets)>{});
+        vec anywhere = vector::eq(l.bytes, vector::zero());  // the NUL
+        vec at_boundary = vector::zero();
+        (add_rule<Sets, S, R>(l, anywhere, at_boundary), ...);
+        if constexpr (need_word) anywhere = vector::bit_or(anywhere, vector::and_not(l.word_before, at_boundary));
+        stops |= lanes_of(anywhere, k);
     }
-    const std::uint64_t from_first = ~std::uint64_t{0} << first;
-    view.lfs &= from_first;
-    for (std::uint64_t& stops_of_set : view.stops) stops_of_set &= from_first;
-    return view;
+    return stops;
+}
+
+// Stops by looking each byte's nibbles up in the set's tables (see
+// nibble_classes.hpp): a few byte shuffles for the whole set.
+// (V is `vector`; a parameter only so that the body is checked where used.)
+template <const nibble_tables& T, class V = vector>
+CORVALE_GROUP_TARGET inline std::uint64_t looked_up_stops(const loaded_group& g)
+{
+    using bytes_vec = typename V::type;
+    const bytes_vec first_low = V::table(T.first_low);
+    const bytes_vec first_high = V::table(T.first_high);
+    const bytes_vec second_low = V::table(T.second_low);
+    const bytes_vec second_high = V::table(T.second_high);
+    const bytes_vec any_next = V::splat(static_cast<char>(T.any_next));
+    const bytes_vec not_bounded = V::splat(static_cast<char>(~T.bounded));
+    const bytes_vec word_low = V::table(word_unit_tables.first_low);
+    const bytes_vec word_high = V::table(word_unit_tables.first_high);
+
+    std::uint64_t stops = 0;
+    bytes_vec not_word_of_previous = V::ones();  // the lane before the group may be a boundary
+    for (std::size_t k = 0; k < packed_count; ++k) {
+        const bytes_vec bytes = g.packed[k];
+        const bytes_vec low = V::low_nibbles(bytes);
+        const bytes_vec high = V::high_nibbles(bytes);
+        bytes_vec bits = V::bit_and(V::look_up(first_low, low), V::look_up(first_high, high));
+
+        const bytes_vec next = V::next_lanes(bytes, k + 1 < packed_count ? g.packed[k + 1] : V::zero());
+        bytes_vec allowed = V::bit_and(V::look_up(second_low, V::low_nibbles(next)),
+                                       V::look_up(second_high, V::high_nibbles(next)));
+        allowed = V::bit_or(allowed, k + 1 == packed_count ? V::bit_or(any_next, V::last_lane()) : any_next);
+        bits = V::bit_and(bits, allowed);
+
+        if constexpr (T.bounded != 0) {
+            const bytes_vec word = V::bit_and(V::look_up(word_low, low), V::look_up(word_high, high));
+            const bytes_vec not_word = V::eq(word, V::zero());
+            const bytes_vec not_word_before = V::previous_lanes(not_word, not_word_of_previous);
+            not_word_of_previous = not_word;
+            bits = V::bit_and(bits, V::bit_or(not_word_before, not_bounded));
+        }
+        // A lane stops when a bit survives, or when it holds the NUL.
+        const bytes_vec goes_on = V::eq(V::bit_or(bits, V::eq(bytes, V::zero())), V::zero());
+        stops |= lanes_of(goes_on, k);
+    }
+    return ~stops;
+}
+
+template <const auto& Sets, std::size_t S>
+CORVALE_GROUP_TARGET inline std::uint64_t stop_lanes(const loaded_group& g)
+{
+    // A few comparisons are cheaper than the shuffles for a set of one or two rules.
+    if constexpr (vector::has_byte_shuffle && x86_detail::tables<Sets, S>.usable && Sets[S].rule_count > 2)
+        return looked_up_stops<x86_detail::tables<Sets, S>>(g);
+    else
+        return compared_stops<Sets, S>(g, std::make_index_sequence<Sets[S].rule_count>{});
+}
+
+// The lanes of `group` that are the text's: from its first unit on.
+inline std::size_t first_lane_of_text(const unit* text, std::uintptr_t group)
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(text);
+    return start > group ? (start - group) / sizeof(unit) : 0;
+}
+
+template <std::size_t Sets>
+CORVALE_GROUP_TARGET inline void show_group(group_view<Sets>& view, const unit* text, std::uintptr_t group,
+                                            const loaded_group& g, std::uint64_t lfs)
+{
+    view.group = reinterpret_cast<const unit*>(group);
+    // Signed: lane 0 of the text's first group may lie before the text.
+    view.first_position = static_cast<std::size_t>(
+        static_cast<std::ptrdiff_t>(group - reinterpret_cast<std::uintptr_t>(text)) /
+        static_cast<std::ptrdiff_t>(sizeof(unit)));
+    view.lfs = lfs;
+    view.classified = 0;
+    for (std::size_t k = 0; k < packed_count; ++k) vector::store(view.packed.data() + k * vector::lanes, g.packed[k]);
+}
+
+// Moves the view on, group after group, until one holds a stop of set S at
+// or after `at` (see group_skipper in unit_skip.hpp).
+template <const auto& Sets, std::size_t S>
+CORVALE_GROUP_TARGET CORVALE_READS_WHOLE_BLOCKS void find_in(const unit* text, group_view<std::size(Sets)>& view,
+                                                             const unit* at, std::uint32_t& lines_before)
+{
+    constexpr std::uintptr_t group_bytes = group_units * sizeof(unit);
+    std::uintptr_t group = reinterpret_cast<std::uintptr_t>(view.group) + group_bytes;
+    if (view.group != nullptr)
+        lines_before += vector::count(view.lfs);
+    else
+        group = reinterpret_cast<std::uintptr_t>(text) & ~(group_bytes - 1);
+    const auto at_address = reinterpret_cast<std::uintptr_t>(at);
+
+    for (;; group += group_bytes) {
+        const std::size_t first = first_lane_of_text(text, group);
+        // Only the text's first group starts before the text.
+        const loaded_group g = first == 0 ? load_group(reinterpret_cast<const unit*>(group), 0)
+                                          : load_group(reinterpret_cast<const unit*>(group), first);
+        const std::uint64_t lfs = lf_lanes(g) & (~std::uint64_t{0} << first);
+        if (at_address >= group + group_bytes) {  // wholly before `at`: only its LFs count
+            lines_before += vector::count(lfs);
+            continue;
+        }
+        if constexpr (S == std::size(Sets)) {  // the group holding `at`, no set classified
+            show_group(view, text, group, g, lfs);
+            return;
+        } else {
+            const std::size_t at_lane = at_address > group ? (at_address - group) / sizeof(unit) : 0;
+            const std::uint64_t stops = stop_lanes<Sets, S>(g) & (~std::uint64_t{0} << at_lane);
+            if (stops != 0) {
+                show_group(view, text, group, g, lfs);
+                view.stops[S] = stops;
+                view.classified = 1U << S;
+                return;
+            }
+        }
+        lines_before += vector::count(lfs);
+    }
+}
+
+// Adds set S's stops to the view, from the units it keeps packed.
+template <const auto& Sets, std::size_t S>
+CORVALE_GROUP_TARGET void classify_in(group_view<std::size(Sets)>& view)
+{
+    loaded_group g;
+    for (std::size_t k = 0; k < packed_count; ++k) g.packed[k] = vector::load_packed(view.packed.data() + k * vector::lanes);
+    // Lanes before the text's first unit, or before the walk's position,
+    // are never asked about, so they need not be cleared here.
+    view.stops[S] = stop_lanes<Sets, S>(g);
+    view.classified |= 1U << S;
 }
 
 // The skipper policy (see group_skipper in unit_skip.hpp).
 struct groups {
     template <const auto& Sets>
-    CORVALE_GROUP_TARGET static group_view<std::size(Sets)> find(const unit* text,
-                                                                 const group_view<std::size(Sets)>& current,
-                                                                 const unit* at, std::int32_t set,
-                                                                 std::uint32_t& lines_before)
+    CORVALE_GROUP_TARGET static void find(const unit* text, group_view<std::size(Sets)>& view, const unit* at,
+                                          std::int32_t set, std::uint32_t& lines_before)
     {
-        const auto address = [](const unit* u) { return reinterpret_cast<std::uintptr_t>(u); };
-        constexpr std::uintptr_t group_bytes = group_units * sizeof(unit);
-        std::uintptr_t group = address(current.group) + group_bytes;
-        if (current.group != nullptr)
-            lines_before += static_cast<std::uint32_t>(vector::count(current.lfs));
-        else
-            group = address(text) & ~(group_bytes - 1);
+        const std::size_t s = set < 0 ? std::size(Sets) : static_cast<std::size_t>(set);
+        find_dispatch<Sets>(text, view, at, s, lines_before, std::make_index_sequence<std::size(Sets) + 1>{});
+    }
 
-        for (;; group += group_bytes) {
-            // Lanes before the text's first unit, and before `at`.
-            const std::size_t text_lane = address(text) > group ? (address(text) - group) / sizeof(unit) : 0;
-            const std::size_t at_lane = address(at) > group ? (address(at) - group) / sizeof(unit) : 0;
-            group_view<std::size(Sets)> view = classify<Sets>(reinterpret_cast<const unit*>(group), text_lane);
-            if (at_lane >= group_units) {  // wholly before `at`: only its LFs count
-                lines_before += static_cast<std::uint32_t>(vector::count(view.lfs));
-                continue;
-            }
-            for (std::uint64_t& stops_of_set : view.stops) stops_of_set &= ~std::uint64_t{0} << at_lane;
-            if (set < 0 || view.stops[static_cast<std::size_t>(set)] != 0) return view;
-            lines_before += static_cast<std::uint32_t>(vector::count(view.lfs));
-        }
+    template <const auto& Sets>
+    CORVALE_GROUP_TARGET static void classify(group_view<std::size(Sets)>& view, std::int32_t set)
+    {
+        classify_dispatch<Sets>(view, static_cast<std::size_t>(set), std::make_index_sequence<std::size(Sets)>{});
+    }
+
+private:
+    template <const auto& Sets, std::size_t... S>
+    CORVALE_GROUP_TARGET static void find_dispatch(const unit* text, group_view<std::size(Sets)>& view,
+                                                   const unit* at, std::size_t set, std::uint32_t& lines_before,
+                                                   std::index_sequence<S...>)
+    {
+        ((set == S ? find_in<Sets, S>(text, view, at, lines_before) : void()), ...);
+    }
+
+    template <const auto& Sets, std::size_t... S>
+    CORVALE_GROUP_TARGET static void classify_dispatch(group_view<std::size(Sets)>& view, std::size_t set,
+                                                       std::index_sequence<S...>)
+    {
+        ((set == S ? classify_in<Sets, S>(view) : void()), ...);
     }
 };

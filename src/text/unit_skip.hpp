@@ -137,71 +137,70 @@ inline constexpr std::size_t group_units = 64;
 
 // One group's classification: bit i of each mask stands for the unit at
 // group + i. Lanes before the text, or before the position the walk asked
-// from, are clear; lanes after the NUL may be set.
+// from, are clear; lanes after the NUL may be set. A group is classified for
+// a stop set only when a walk in that set's state reaches it; the group's
+// units are kept packed (see unit_skip_x86.hpp) for that.
 template <std::size_t Sets>
 struct group_view {
+    static_assert(Sets <= 32, "one bit of `classified` per set");
+
     const unit* group = nullptr;
+    std::size_t first_position = 0;  // of lane 0, in the text; wraps in the text's first group
     std::uint64_t lfs = 0;
-    std::array<std::uint64_t, Sets> stops{};  // for each stop set; each includes the NUL
+    std::uint32_t classified = 0;   // bit s: stops[s] holds set s's stops
+    std::array<std::uint64_t, Sets> stops;  // for each stop set; each includes the NUL
+    alignas(32) std::array<std::uint8_t, group_units> packed;
 };
 
-// A skipper over aligned groups of units, classified a group at a time for
-// every stop set at once by an instruction set's `Isa` (unit_skip_x86.hpp),
-// so that a walk changing state within a group classifies it only once.
+// A skipper over aligned groups of units, classified a group at a time by an
+// instruction set's `Isa` (unit_skip_x86.hpp), for the stop set of the walk's
+// state; a walk that changes state within a group has the group classified
+// for the new state's set too, once.
 //
 // Isa provides, for stop sets `Sets`:
-//   template <const auto& Sets> static group_view<std::size(Sets)> find(
-//       const unit* text, const group_view<...>& current, const unit* at,
-//       std::int32_t set, std::uint32_t& lines_before);
-// find moves on from `current` (or starts at the text's first group when it
-// has none) to the first group holding a stop of `set` at or after `at`, or
-// to the group holding `at` when `set` is negative, adding the LFs of the
-// groups it leaves behind to `lines_before`. It reads the text only in
-// aligned blocks that hold at least one unit of it, never past the block
-// that holds the NUL.
+//   template <const auto& Sets> static void find(const unit* text,
+//       group_view<...>& view, const unit* at, std::int32_t set,
+//       std::uint32_t& lines_before);
+//   template <const auto& Sets> static void classify(group_view<...>& view,
+//       std::int32_t set);
+// find moves the view on from its group (or to the text's first group when
+// it has none) to the first group holding a stop of `set` at or after `at`,
+// or to the group holding `at` when `set` is negative, adding the LFs of the
+// groups it leaves behind to `lines_before`. classify adds a set's stops to
+// the view. They read the text only in aligned blocks that hold at least one
+// unit of it, never past the block that holds the NUL.
 template <class Isa, const auto& Sets>
 class group_skipper {
 public:
-    using view = group_view<std::size(Sets)>;
-
-    explicit group_skipper(const unit* text) noexcept
-        : text_(text), view_(Isa::template find<Sets>(text, view{}, text, -1, lines_before_))
+    explicit group_skipper(const unit* text) noexcept : text_(text)
     {
+        Isa::template find<Sets>(text, view_, text, -1, lines_before_);
     }
 
     std::size_t next(std::size_t p, std::int32_t set) noexcept
     {
         const auto set_index = static_cast<std::size_t>(set);
-        const std::size_t lane = p - first_of_group();
+        const std::size_t lane = p - view_.first_position;
         if (lane < group_units) {
-            const std::uint64_t stops = view_.stops[set_index] & (~std::uint64_t{0} << lane);
-            if (stops != 0) return first_of_group() + static_cast<std::size_t>(std::countr_zero(stops));
+            if (((view_.classified >> set_index) & 1U) == 0) Isa::template classify<Sets>(view_, set);
+            const std::uint64_t stops = view_.stops[set_index] >> lane;
+            if (stops != 0) return p + static_cast<std::size_t>(std::countr_zero(stops));
         }
-        view_ = Isa::template find<Sets>(text_, view_, text_ + p, set, lines_before_);
-        return first_of_group() + static_cast<std::size_t>(std::countr_zero(view_.stops[set_index]));
+        Isa::template find<Sets>(text_, view_, text_ + p, set, lines_before_);
+        return view_.first_position + static_cast<std::size_t>(std::countr_zero(view_.stops[set_index]));
     }
 
     std::uint32_t line_at(std::size_t p) const noexcept
     {
-        const std::size_t lane = p - first_of_group();
+        const std::size_t lane = p - view_.first_position;
         const std::uint64_t up_to_p = ~std::uint64_t{0} >> (group_units - 1 - lane);
         return lines_before_ + count_bits(view_.lfs & up_to_p);
     }
 
 private:
-    // The position of the group's first lane. In the text's first group it
-    // lies before the text: the difference is then negative, and unsigned
-    // arithmetic on it still gives the right lanes.
-    std::size_t first_of_group() const noexcept
-    {
-        const auto bytes = static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(view_.group) -
-                                                       reinterpret_cast<std::uintptr_t>(text_));
-        return static_cast<std::size_t>(bytes / static_cast<std::ptrdiff_t>(sizeof(unit)));
-    }
-
     const unit* text_;
     std::uint32_t lines_before_ = 1;  // 1 + the LFs before the group; wraps on 2^32 lines
-    view view_;
+    group_view<std::size(Sets)> view_;
 };
 
 // A skipper needs its units aligned to their size, as any UTF-16 text in

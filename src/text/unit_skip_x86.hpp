@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "text/nibble_classes.hpp"
 #include "text/stop_set.hpp"
 #include "text/unit.hpp"
 #include "text/unit_skip.hpp"
@@ -34,10 +35,14 @@
 // AddressSanitizer would flag them, and ThreadSanitizer too when the units past
 // the NUL belong to a block freed earlier.
 #define CORVALE_READS_WHOLE_BLOCKS __attribute__((no_sanitize("address", "thread")))
+// For a walk compiled for one instruction set: its skipper's classification
+// is inlined into it, so that nothing is called per group.
+#define CORVALE_WHOLE_WALK __attribute__((flatten))
 #else
 #define CORVALE_TARGET_SSE2
 #define CORVALE_TARGET_AVX2
 #define CORVALE_READS_WHOLE_BLOCKS __declspec(no_sanitize_address)
+#define CORVALE_WHOLE_WALK
 #endif
 
 namespace corvale {
@@ -66,13 +71,9 @@ constexpr bool folds_second(const stop_rule& r)
 // "any unit from 0x7F up".
 constexpr char packed(unit u) { return static_cast<char>(u < 0x7F ? u : 0x7F); }
 
-template <std::size_t N>
-constexpr bool sets_need(const std::array<stop_set, N>& sets, bool (*pred)(const stop_rule&))
-{
-    for (const stop_set& set : sets)
-        if (any_rule(set, pred)) return true;
-    return false;
-}
+// Each stop set's nibble tables, for the instruction sets with a byte shuffle.
+template <const auto& Sets, std::size_t S>
+inline constexpr nibble_tables tables = make_nibble_tables(Sets[S]);
 
 }  // namespace x86_detail
 
@@ -81,8 +82,10 @@ constexpr bool sets_need(const std::array<stop_set, N>& sets, bool (*pred)(const
 struct sse2_vector {
     using type = __m128i;
     static constexpr std::size_t lanes = 16;
+    static constexpr bool has_byte_shuffle = false;  // SSSE3 brought it
 
     CORVALE_TARGET_SSE2 static type zero() { return _mm_setzero_si128(); }
+    CORVALE_TARGET_SSE2 static type ones() { return _mm_set1_epi8(-1); }
     CORVALE_TARGET_SSE2 static type splat(char b) { return _mm_set1_epi8(b); }
     CORVALE_TARGET_SSE2 static type eq(type a, type b) { return _mm_cmpeq_epi8(a, b); }
     CORVALE_TARGET_SSE2 static type bit_or(type a, type b) { return _mm_or_si128(a, b); }
@@ -134,13 +137,35 @@ struct sse2_vector {
         return (bytes >> (2 * from)) != 0;
     }
     CORVALE_TARGET_SSE2 static type pack(type low, type high) { return _mm_packs_epi16(low, high); }
+    CORVALE_TARGET_SSE2 static void store(std::uint8_t* to, type a)
+    {
+        _mm_store_si128(reinterpret_cast<__m128i*>(to), a);
+    }
+    CORVALE_TARGET_SSE2 static type load_packed(const std::uint8_t* from)
+    {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(from));
+    }
 };
 
 struct avx2_vector {
     using type = __m256i;
     static constexpr std::size_t lanes = 32;
+    static constexpr bool has_byte_shuffle = true;
 
     CORVALE_TARGET_AVX2 static type zero() { return _mm256_setzero_si256(); }
+    CORVALE_TARGET_AVX2 static type ones() { return _mm256_set1_epi8(-1); }
+    // A 16-entry table in both 128-bit halves, for look_up.
+    CORVALE_TARGET_AVX2 static type table(const std::array<std::uint8_t, 16>& entries)
+    {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entries.data())));
+    }
+    // Each lane's entry of `table` at the lane's index (0 to 15; 0 from 0x80 up).
+    CORVALE_TARGET_AVX2 static type look_up(type table, type indexes) { return _mm256_shuffle_epi8(table, indexes); }
+    CORVALE_TARGET_AVX2 static type low_nibbles(type a) { return _mm256_and_si256(a, splat(0x0F)); }
+    CORVALE_TARGET_AVX2 static type high_nibbles(type a)
+    {
+        return _mm256_and_si256(_mm256_srli_epi16(a, 4), splat(0x0F));
+    }
     CORVALE_TARGET_AVX2 static type splat(char b) { return _mm256_set1_epi8(b); }
     CORVALE_TARGET_AVX2 static type eq(type a, type b) { return _mm256_cmpeq_epi8(a, b); }
     CORVALE_TARGET_AVX2 static type bit_or(type a, type b) { return _mm256_or_si256(a, b); }
@@ -196,6 +221,14 @@ struct avx2_vector {
     CORVALE_TARGET_AVX2 static type pack(type low, type high)
     {
         return _mm256_permute4x64_epi64(_mm256_packs_epi16(low, high), 0xD8);
+    }
+    CORVALE_TARGET_AVX2 static void store(std::uint8_t* to, type a)
+    {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(to), a);
+    }
+    CORVALE_TARGET_AVX2 static type load_packed(const std::uint8_t* from)
+    {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(from));
     }
 };
 
