@@ -3,8 +3,9 @@
 // own buffer, so any number may run at once.
 //
 // Occurrences are found a pair of units at a time by a vector search for the
-// first two units of `find` (or its only one) that also finds the text's end,
-// so the text is read once, without measuring it first.
+// first two units of `find` (or its only one) that also finds the text's end
+// and copies what it reads to the output, so the text is read once, without
+// measuring it first.
 
 #include "corvale_parsers.h"
 
@@ -13,41 +14,15 @@
 #include <string_view>
 
 #include "frame/memory.hpp"
+#include "replace/copying_search.hpp"
 #include "replace/output_text.hpp"
 #include "replace/replace.hpp"
 #include "text/match.hpp"
 #include "text/unit.hpp"
-#include "text/unit_search.hpp"
 
 static_assert(sizeof(corvale_unit) == sizeof(corvale::unit), "the boundary passes UTF-16 units");
 
 namespace corvale::replacement {
-namespace {
-
-// The next occurrence of `find` from `from` on, or the position of the NUL.
-struct occurrence_search {
-    const unit* text;
-    std::u16string_view find;
-    instruction_set set;
-
-    struct found {
-        std::size_t at;
-        bool occurrence;  // else `at` is the NUL's position
-    };
-
-    found from(std::size_t p) const noexcept
-    {
-        if (find.empty()) return {find_pair_or_end(text, p, nul, nul, set), false};
-        const unit second = find.size() > 1 ? find[1] : nul;
-        for (;; ++p) {
-            p = find_pair_or_end(text, p, find[0], second, set);
-            if (text[p] == nul) return {p, false};
-            if (token_matches(text, p, find.data(), find.size())) return {p, true};
-        }
-    }
-};
-
-}  // namespace
 
 unit* replace_whole_words_with(const unit* text, const unit* find, const unit* with,
                                instruction_set set) noexcept
@@ -57,17 +32,19 @@ unit* replace_whole_words_with(const unit* text, const unit* find, const unit* w
     // Room for the occurrence after a segment is made before the segment is
     // written, whether the occurrence turns out whole-word or not.
     const std::size_t longest = std::max(find_word.size(), with_word.size());
-    const occurrence_search search{text, find_word, set};
 
     output_text output;
     if (!output.obtained()) return nullptr;
 
+    // Each search copies what it reads to the output while there is room;
+    // the segment is then completed after the output has grown for it.
     std::size_t cursor = 0;
-    occurrence_search::found pending = search.from(cursor);
+    search_and_copy pending =
+        find_copying(text, cursor, find_word, output.next_free(), output.free_units(), set);
     while (text[cursor] != nul) {
         const std::u16string_view segment(text + cursor, pending.at - cursor);
         if (!output.make_room(segment.size(), longest)) return nullptr;
-        output.append(segment);
+        output.append_partly_in_place(segment, std::min(pending.copied, segment.size()));
         cursor = pending.at;
         if (!pending.occurrence) break;
 
@@ -77,7 +54,7 @@ unit* replace_whole_words_with(const unit* text, const unit* find, const unit* w
             left_boundary(text, pending.at) && right_boundary(text, pending.at, find_word.size());
         output.append(whole_word ? with_word : find_word);
         cursor += find_word.size();
-        pending = search.from(cursor);
+        pending = find_copying(text, cursor, find_word, output.next_free(), output.free_units(), set);
     }
     return output.finish();
 }

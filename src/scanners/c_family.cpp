@@ -96,6 +96,27 @@ bool walk_skipping(const unit* text, result_list& results) noexcept
         return true;
     };
 
+    // The same for a bracket that begins no row, with as few branches as the
+    // rules allow: which bracket comes next is what a processor cannot guess.
+    const auto count_bracket = [&](in_code kind, std::size_t p) {
+        const bool open_paren = kind == in_code::open_paren;
+        const bool close_paren = kind == in_code::close_paren;
+        const bool open_brace = kind == in_code::open_brace;
+        const bool close_brace = kind == in_code::close_brace;
+        const auto line = static_cast<std::int32_t>(skipper.line_at(p) + line_adjustment);
+        open_paren_line = open_paren ? line : open_paren_line;
+        paren_depth += static_cast<std::int32_t>(open_paren) - static_cast<std::int32_t>(close_paren && paren_depth > 0);
+        brace_depth += static_cast<std::int32_t>(open_brace) - static_cast<std::int32_t>(close_brace && brace_depth > 0);
+        if (open_brace && armed_depth == 0 && paren_depth == 0 && after_close_paren) {
+            if (!results.append(open_paren_line)) return false;
+            armed_depth = brace_depth;
+        }
+        // The depth is never below 0, so this disarms only an armed walk.
+        armed_depth = close_brace && brace_depth < armed_depth ? 0 : armed_depth;
+        after_close_paren = close_paren;
+        return true;
+    };
+
     // The first position is always visited: a skipper reads the unit before
     // a position, and there is none before the first.
     std::size_t p = 0;
@@ -103,7 +124,7 @@ bool walk_skipping(const unit* text, result_list& results) noexcept
         const in_code kind = state == code ? kind_in_code(at_p) : in_code::row;
         if (kind != in_code::row && kind != in_code::other) {
             // Brackets, the most frequent stops, begin no row: count them at once.
-            if (!count(at_p, p)) return false;
+            if (!count_bracket(kind, p)) return false;
             ++p;
         } else {
             const unit u = fold(at_p);
