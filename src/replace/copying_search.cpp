@@ -39,7 +39,7 @@ struct sse2_search {
     static constexpr std::size_t block_units = 8;
     static constexpr std::size_t block_bytes = 16;
 
-    CORVALE_TARGET_SSE2 static __m128i load(const unit* at)
+    CORVALE_TARGET_SSE2 CORVALE_READS_WHOLE_BLOCKS static __m128i load(const unit* at)
     {
         return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
     }
@@ -81,7 +81,7 @@ struct avx2_search {
     static constexpr std::size_t block_units = 16;
     static constexpr std::size_t block_bytes = 32;
 
-    CORVALE_TARGET_AVX2 static __m256i load(const unit* at)
+    CORVALE_TARGET_AVX2 CORVALE_READS_WHOLE_BLOCKS static __m256i load(const unit* at)
     {
         return _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
     }
