@@ -85,10 +85,11 @@ struct avx2_search {
     {
         return _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
     }
+    // A byte mask, not a vector test: memory checkers follow the mask bit by
+    // bit through the block's units after the NUL, which are not the text's.
     CORVALE_TARGET_AVX2 static bool holds_nul(__m256i units)
     {
-        const __m256i nuls = _mm256_cmpeq_epi16(units, _mm256_setzero_si256());
-        return !_mm256_testz_si256(nuls, nuls);
+        return _mm256_movemask_epi8(_mm256_cmpeq_epi16(units, _mm256_setzero_si256())) != 0;
     }
     CORVALE_TARGET_AVX2 static void store(unit* to, __m256i units)
     {
