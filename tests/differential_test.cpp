@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -197,6 +198,9 @@ private:
 
 TEST(Differential, BundledExamples)
 {
+    std::cout << "instruction sets compared with the references:";
+    for (const instruction_set set : sets_to_compare()) std::cout << ' ' << name_of(set);
+    std::cout << '\n';
     std::size_t compared = 0;
     for (const auto& entry : std::filesystem::directory_iterator(CORVALE_EXAMPLES_DIR)) {
         if (!entry.is_regular_file()) continue;
