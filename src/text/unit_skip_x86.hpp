@@ -41,7 +41,11 @@
 #else
 #define CORVALE_TARGET_SSE2
 #define CORVALE_TARGET_AVX2
+#if defined(_MSC_VER) && _MSC_VER >= 1929  // AddressSanitizer came with Visual Studio 2019 16.9
 #define CORVALE_READS_WHOLE_BLOCKS __declspec(no_sanitize_address)
+#else
+#define CORVALE_READS_WHOLE_BLOCKS
+#endif
 #define CORVALE_WHOLE_WALK
 #endif
 
