@@ -45,6 +45,7 @@ for target in "${targets[@]}"; do
         wait -n || true
         running=$((running - 1))
     fi
+    rm -f "$build/findings/$target.log.status"  # a missing status is a failure
     fuzz_target "$target" &
     running=$((running + 1))
 done
