@@ -1,20 +1,21 @@
 // Texts of hundreds of MiB, ten million reported lines, line numbers past
 // 2^24 and nesting ten million deep, through the public API as a host calls
 // it. CTest runs each case in a process of its own (label `scale`), so the
-// process's peak resident memory belongs to that case: it must stay within
-// the text, the scanner's working copy and the result, with room to spare for
-// the allocator, however large the input.
+// process's peak resident memory belongs to that case: beyond the texts the
+// case builds, it must stay within the result, with room to spare for the
+// allocator, however large the input. A scan reads the text in place, so a
+// copy of a text would already break the bound.
 
 #include <gtest/gtest.h>
 
 #include <corvale_parsers.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,17 @@ std::u16string repeated(std::u16string_view piece, std::size_t times)
     return text;
 }
 
+// The parts one after another, in a string allocated once at its final size.
+std::u16string joined(std::initializer_list<std::u16string_view> parts)
+{
+    std::size_t size = 0;
+    for (const std::u16string_view part : parts) size += part.size();
+    std::u16string text;
+    text.reserve(size);
+    for (const std::u16string_view part : parts) text.append(part);
+    return text;
+}
+
 // Enough repetitions of `piece` for a text of at least `bytes`.
 std::size_t repetitions_for(std::u16string_view piece, std::size_t bytes)
 {
@@ -75,11 +87,11 @@ std::size_t length_of(const corvale_unit* text)
     return length;
 }
 
-// What one scan may hold besides its input: the working copy, and the list,
-// whose storage doubles as it grows and may briefly exist twice while moving.
-std::size_t scan_bound(std::size_t text_units, std::size_t reported)
+// What one scan may hold besides its input: the list, whose storage doubles
+// as it grows and may briefly exist twice while moving.
+std::size_t scan_bound(std::size_t reported)
 {
-    return text_units * unit_bytes + 3 * (reported + 1) * sizeof(int32_t) + slack_bytes;
+    return 3 * (reported + 1) * sizeof(int32_t) + slack_bytes;
 }
 
 // What one replacement may hold besides its input: the output block, whose
@@ -152,7 +164,7 @@ TEST_F(Scale, VisualBasicTextOf256MiB)
     expect_lines(list, 2 * pieces, [](std::size_t i) {
         return static_cast<int32_t>(4 * (i / 2) + (i % 2 == 0 ? 1 : 3));
     });
-    expect_peak_growth_within(text.size() * unit_bytes + scan_bound(text.size(), 2 * pieces));
+    expect_peak_growth_within(text.size() * unit_bytes + scan_bound(2 * pieces));
 }
 
 // Each piece is seven lines: a definition whose parameter list spans two
@@ -168,7 +180,7 @@ TEST_F(Scale, CFamilyTextOf256MiB)
 
     const int32_t* list = parse_c(units(text));
     expect_lines(list, pieces, [](std::size_t i) { return static_cast<int32_t>(7 * i + 1); });
-    expect_peak_growth_within(text.size() * unit_bytes + scan_bound(text.size(), pieces));
+    expect_peak_growth_within(text.size() * unit_bytes + scan_bound(pieces));
 }
 
 TEST_F(Scale, ReplaceOnTextOf256MiB)
@@ -205,7 +217,7 @@ TEST_F(Scale, TenMillionProcedureLinesInOneScan)
     const std::u16string text = repeated(u"Sub\n", ten_million);
     expect_lines(parse_vb(units(text)), ten_million,
                  [](std::size_t i) { return static_cast<int32_t>(i + 1); });
-    expect_peak_growth_within(text.size() * unit_bytes + scan_bound(text.size(), ten_million));
+    expect_peak_growth_within(text.size() * unit_bytes + scan_bound(ten_million));
 }
 
 TEST_F(Scale, TenMillionFunctionBodiesInOneScan)
@@ -213,7 +225,7 @@ TEST_F(Scale, TenMillionFunctionBodiesInOneScan)
     const std::u16string text = repeated(u"f(){}\n", ten_million);
     expect_lines(parse_c(units(text)), ten_million,
                  [](std::size_t i) { return static_cast<int32_t>(i + 1); });
-    expect_peak_growth_within(text.size() * unit_bytes + scan_bound(text.size(), ten_million));
+    expect_peak_growth_within(text.size() * unit_bytes + scan_bound(ten_million));
 }
 
 // Lines that no 16-bit count and no 24-bit float mantissa can hold. Each
@@ -235,7 +247,7 @@ TEST_F(Scale, LineNumbersPast65535And2To24)
         expect_lines(scan(units(text)), lines.size(),
                      [&](std::size_t i) { return lines[i]; });
     }
-    expect_peak_growth_within(text.size() * unit_bytes + scan_bound(text.size(), lines.size()));
+    expect_peak_growth_within(text.size() * unit_bytes + scan_bound(lines.size()));
 }
 
 struct nesting_case {
@@ -253,27 +265,25 @@ TEST_F(Scale, TenMillionNestedBracesAndParentheses)
     const std::u16string opening_parens(n, u'('), closing_parens(n, u')');
     const nesting_case cases[] = {
         {"blocks and parentheses nested in a body",
-         u"void f()\n" + opening_braces + opening_parens + closing_parens + closing_braces +
-             u"\nvoid g() {\n}\n",
+         joined({u"void f()\n", opening_braces, opening_parens, closing_parens, closing_braces,
+                 u"\nvoid g() {\n}\n"}),
          {1, 3}},
         {"a parameter list nested ten million deep",
-         u"void f" + opening_parens + closing_parens + u"\n{\n}\n", {1}},
-        {"a body never closed hides the rest", u"void f() " + opening_braces + u"\nvoid g() {}\n",
-         {1}},
-        {"surplus closers stop at depth 0", closing_braces + closing_parens + u"\nvoid z() {\n}\n",
-         {2}},
+         joined({u"void f", opening_parens, closing_parens, u"\n{\n}\n"}), {1}},
+        {"a body never closed hides the rest",
+         joined({u"void f() ", opening_braces, u"\nvoid g() {}\n"}), {1}},
+        {"surplus closers stop at depth 0",
+         joined({closing_braces, closing_parens, u"\nvoid z() {\n}\n"}), {2}},
     };
-    std::size_t held_units = 4 * n;
-    std::size_t largest = 0;
+    std::size_t held_units = 4 * n;  // the four runs, then each text
     for (const nesting_case& c : cases) {
         SCOPED_TRACE(c.name);
         held_units += c.text.size();
-        largest = std::max(largest, c.text.size());
         expect_lines(parse_c(units(c.text)), c.c_lines.size(),
                      [&](std::size_t i) { return c.c_lines[i]; });
         expect_lines(parse_vb(units(c.text)), 0, [](std::size_t) { return 0; });
     }
-    expect_peak_growth_within(held_units * unit_bytes + scan_bound(largest, 2));
+    expect_peak_growth_within(held_units * unit_bytes + scan_bound(2));
 }
 
 struct single_unit_case {
