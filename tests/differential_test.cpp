@@ -166,9 +166,9 @@ const std::vector<std::u16string>& fragments()
     return all;
 }
 
-std::u16string generated_text(std::uint32_t seed, std::size_t pieces)
+std::u16string generated_text(std::uint32_t variant, std::size_t pieces)
 {
-    std::mt19937 random(seed);
+    std::mt19937 random(variant);
     const std::vector<std::u16string>& from = fragments();
     std::uniform_int_distribution<std::size_t> pick(0, from.size() - 1);
     std::u16string text;
@@ -214,18 +214,18 @@ TEST(Differential, BundledExamples)
 
 TEST(Differential, GeneratedTextsAtEveryGroupPosition)
 {
-    for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
-        const std::u16string text = generated_text(seed, 1 + seed % 160);
-        const placed_text placed(text, seed % 32);
-        expect_same_lines(placed.get(), "generated text " + std::to_string(seed));
+    for (std::uint32_t variant = 1; variant <= 3000; ++variant) {
+        const std::u16string text = generated_text(variant, 1 + variant % 160);
+        const placed_text placed(text, variant % 32);
+        expect_same_lines(placed.get(), "generated text " + std::to_string(variant));
     }
 }
 
 TEST(Differential, LongGeneratedTexts)
 {
-    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
-        const std::u16string text = generated_text(seed * 7919, 40000);
-        expect_same_lines(text.c_str(), "long generated text " + std::to_string(seed));
+    for (std::uint32_t variant = 1; variant <= 4; ++variant) {
+        const std::u16string text = generated_text(variant * 7919, 40000);
+        expect_same_lines(text.c_str(), "long generated text " + std::to_string(variant));
     }
 }
 
@@ -233,20 +233,20 @@ TEST(Differential, LongGeneratedTexts)
 // right after its NUL: a skipper reading beyond the text's own blocks faults.
 TEST(Differential, TextsBetweenUnreadablePages)
 {
-    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
-        const std::u16string text = generated_text(seed, 1 + seed % 90);
+    for (std::uint32_t variant = 1; variant <= 200; ++variant) {
+        const std::u16string text = generated_text(variant, 1 + variant % 90);
         const guarded_memory memory((text.size() + 1) * sizeof(unit));
         ASSERT_TRUE(memory.usable());
 
         unit* at_start = memory.first_page_start<unit>();
         std::copy(text.begin(), text.end(), at_start);
         at_start[text.size()] = nul;
-        expect_same_lines(at_start, "text at a page start " + std::to_string(seed));
+        expect_same_lines(at_start, "text at a page start " + std::to_string(variant));
 
         unit* at_end = memory.last_page_end<unit>() - (text.size() + 1);
         std::copy(text.begin(), text.end(), at_end);
         at_end[text.size()] = nul;
-        expect_same_lines(at_end, "text at a page end " + std::to_string(seed));
+        expect_same_lines(at_end, "text at a page end " + std::to_string(variant));
     }
 }
 

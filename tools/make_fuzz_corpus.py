@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of the fuzz targets from the files in examples/.
+"""Writes the starting inputs of the fuzz targets from the files in examples/.
 
 The targets read their input as UTF-16 units, low byte first, cut at each NUL
-unit into texts (fuzz/fuzz_input.hpp). Seeds written here:
+unit into texts (fuzz/fuzz_input.hpp). Inputs written here:
 
   corpus/parse_vb/example-<file>  each Visual Basic example as one text
   corpus/parse_vb/examples-joined every Visual Basic example, NUL between them
@@ -11,7 +11,7 @@ unit into texts (fuzz/fuzz_input.hpp). Seeds written here:
                                   frequent identifier, and a longer name
   corpus/replace/example-<file>-empty-find
                                   text NUL NUL with
-  corpus/<target>_differential/   the same seeds as <target>'s
+  corpus/<target>_differential/   the same inputs as <target>'s
 
 Only files named example-* and examples-* belong to this script; anything else
 in a corpus folder (inputs that once found a fault) is left alone.
@@ -19,8 +19,8 @@ in a corpus folder (inputs that once found a fault) is left alone.
 Usage: make_fuzz_corpus.py [--check] ROOT [TARGET...]
 ROOT is the project's source folder; TARGETs (parse_vb, parse_c, replace and
 their *_differential)
-limit the work to those targets' seeds. With --check, writes nothing and fails
-when a seed is missing or differs.
+limit the work to those targets' starting inputs. With --check, writes nothing and fails
+when a starting input is missing or differs.
 """
 import collections
 import pathlib
@@ -41,16 +41,16 @@ def most_frequent_identifier(text: str) -> str:
     return min(words.items(), key=lambda item: (-item[1], item[0]))[0]
 
 
-def scanner_seeds(examples):
-    seeds = {}
+def scanner_inputs(examples):
+    starting_inputs = {}
     for path, text in examples:
-        seeds[f"example-{path.name}"] = utf16(text)
+        starting_inputs[f"example-{path.name}"] = utf16(text)
     if len(examples) > 1:
-        seeds["examples-joined"] = utf16(NUL.join(text for _, text in examples))
-    return seeds
+        starting_inputs["examples-joined"] = utf16(NUL.join(text for _, text in examples))
+    return starting_inputs
 
 
-def seeds(root: pathlib.Path):
+def starting_inputs(root: pathlib.Path):
     examples = [(path, path.read_text(encoding="utf-8-sig"))
                 for path in sorted((root / "examples").iterdir()) if path.is_file()]
     visual_basic = [e for e in examples if e[0].suffix.lower() in VISUAL_BASIC]
@@ -62,8 +62,8 @@ def seeds(root: pathlib.Path):
         replace[f"example-{path.name}"] = utf16(NUL.join([text, find, find + "_renamed"]))
         replace[f"example-{path.name}-empty-find"] = utf16(NUL.join([text, "", "x"]))
 
-    families = {"parse_vb": scanner_seeds(visual_basic),
-                "parse_c": scanner_seeds(c_family),
+    families = {"parse_vb": scanner_inputs(visual_basic),
+                "parse_c": scanner_inputs(c_family),
                 "replace": replace}
     differential = {f"{name}_differential": files for name, files in families.items()}
     return {**families, **differential}
@@ -76,15 +76,15 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     root = pathlib.Path(arguments[0])
-    all_seeds = seeds(root)
-    targets = arguments[1:] or list(all_seeds)
-    unknown = [t for t in targets if t not in all_seeds]
+    all_inputs = starting_inputs(root)
+    targets = arguments[1:] or list(all_inputs)
+    unknown = [t for t in targets if t not in all_inputs]
     if unknown:
         print("unknown targets:", *unknown, file=sys.stderr)
         return 2
     stale = []
     for target in targets:
-        files = all_seeds[target]
+        files = all_inputs[target]
         folder = root / "fuzz" / "corpus" / target
         for name, content in files.items():
             path = folder / name
@@ -95,7 +95,7 @@ def main(argv):
                 folder.mkdir(parents=True, exist_ok=True)
                 path.write_bytes(content)
     if stale:
-        print("seeds missing or out of date (run tools/make_fuzz_corpus.py):", *stale,
+        print("starting inputs missing or out of date (run tools/make_fuzz_corpus.py):", *stale,
               sep="\n  ", file=sys.stderr)
         return 1
     return 0
