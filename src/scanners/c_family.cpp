@@ -12,10 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "scanners/skipping_walk.hpp"
 #include "text/fold.hpp"
 #include "text/match.hpp"
-#include "text/unit_skip.hpp"
-#include "text/unit_skip_x86.hpp"
 #include "text/word_chars.hpp"
 
 namespace corvale::c_family {
@@ -59,131 +58,117 @@ bool opens_no_literal(const unit* text, std::size_t p) noexcept
     return text[p] == u'\'' && p > 0 && is_alnum(text[p - 1]);
 }
 
-template <class Skipper>
-bool walk_skipping(const unit* text, result_list& results) noexcept
-{
-    Skipper skipper(text);
-    std::int32_t state = code;
-    std::int32_t paren_depth = 0;
-    std::int32_t brace_depth = 0;
-    std::int32_t armed_depth = 0;      // 0: looking for a body; else the depth of the body being skipped
-    std::int32_t open_paren_line = 0;  // of the most recent `(` in code
-    bool after_close_paren = false;    // the last significant unit is `)`
-    // What the rows add to the line count, less the LFs inside the tokens
-    // they take (the skipper counts every LF; wraps like the count itself).
-    std::uint32_t line_adjustment = 0;
+// The walk, for any skipper (see skipping_walk.hpp).
+struct skipping {
+    template <class Skipper>
+    static bool run(const unit* text, result_list& results) noexcept
+    {
+        Skipper skipper(text);
+        std::int32_t state = code;
+        std::int32_t paren_depth = 0;
+        std::int32_t brace_depth = 0;
+        std::int32_t armed_depth = 0;      // 0: looking for a body; else the depth of the body being skipped
+        std::int32_t open_paren_line = 0;  // of the most recent `(` in code
+        bool after_close_paren = false;    // the last significant unit is `)`
+        // What the rows add to the line count, less the LFs inside the tokens
+        // they take (the skipper counts every LF; wraps like the count itself).
+        std::uint32_t line_adjustment = 0;
 
-    // Bracket counting and body detection on a unit in code that no row took.
-    // The depths never go below 0; while armed, only the brace that brings
-    // the depth below the armed depth matters (it can only be a `}`).
-    const auto count = [&](unit u, std::size_t p) {
-        if (u == u'(') {
-            open_paren_line = static_cast<std::int32_t>(skipper.line_at(p) + line_adjustment);
-            ++paren_depth;
-        } else if (u == u')') {
-            if (paren_depth > 0) --paren_depth;
-        } else if (u == u'{') {
-            ++brace_depth;
-            if (armed_depth == 0 && paren_depth == 0 && after_close_paren) {
+        // Bracket counting and body detection on a unit in code that no row took.
+        // The depths never go below 0; while armed, only the brace that brings
+        // the depth below the armed depth matters (it can only be a `}`).
+        const auto count = [&](unit u, std::size_t p) {
+            if (u == u'(') {
+                open_paren_line = static_cast<std::int32_t>(skipper.line_at(p) + line_adjustment);
+                ++paren_depth;
+            } else if (u == u')') {
+                if (paren_depth > 0) --paren_depth;
+            } else if (u == u'{') {
+                ++brace_depth;
+                if (armed_depth == 0 && paren_depth == 0 && after_close_paren) {
+                    if (!results.append(open_paren_line)) return false;
+                    armed_depth = brace_depth;
+                }
+            } else if (u == u'}') {
+                if (brace_depth > 0) --brace_depth;
+                if (armed_depth > 0 && brace_depth < armed_depth) armed_depth = 0;
+            }
+            if (!is_blank(u)) after_close_paren = u == u')';
+            return true;
+        };
+
+        // The same for a bracket that begins no row, with as few branches as the
+        // rules allow: which bracket comes next is what a processor cannot guess.
+        const auto count_bracket = [&](in_code kind, std::size_t p) {
+            const bool open_paren = kind == in_code::open_paren;
+            const bool close_paren = kind == in_code::close_paren;
+            const bool open_brace = kind == in_code::open_brace;
+            const bool close_brace = kind == in_code::close_brace;
+            const auto line = static_cast<std::int32_t>(skipper.line_at(p) + line_adjustment);
+            open_paren_line = open_paren ? line : open_paren_line;
+            paren_depth += static_cast<std::int32_t>(open_paren) -
+                           static_cast<std::int32_t>(close_paren && paren_depth > 0);
+            brace_depth += static_cast<std::int32_t>(open_brace) -
+                           static_cast<std::int32_t>(close_brace && brace_depth > 0);
+            if (open_brace && armed_depth == 0 && paren_depth == 0 && after_close_paren) {
                 if (!results.append(open_paren_line)) return false;
                 armed_depth = brace_depth;
             }
-        } else if (u == u'}') {
-            if (brace_depth > 0) --brace_depth;
-            if (armed_depth > 0 && brace_depth < armed_depth) armed_depth = 0;
-        }
-        if (!is_blank(u)) after_close_paren = u == u')';
-        return true;
-    };
+            // The depth is never below 0, so this disarms only an armed walk.
+            armed_depth = close_brace && brace_depth < armed_depth ? 0 : armed_depth;
+            after_close_paren = close_paren;
+            return true;
+        };
 
-    // The same for a bracket that begins no row, with as few branches as the
-    // rules allow: which bracket comes next is what a processor cannot guess.
-    const auto count_bracket = [&](in_code kind, std::size_t p) {
-        const bool open_paren = kind == in_code::open_paren;
-        const bool close_paren = kind == in_code::close_paren;
-        const bool open_brace = kind == in_code::open_brace;
-        const bool close_brace = kind == in_code::close_brace;
-        const auto line = static_cast<std::int32_t>(skipper.line_at(p) + line_adjustment);
-        open_paren_line = open_paren ? line : open_paren_line;
-        paren_depth += static_cast<std::int32_t>(open_paren) - static_cast<std::int32_t>(close_paren && paren_depth > 0);
-        brace_depth += static_cast<std::int32_t>(open_brace) - static_cast<std::int32_t>(close_brace && brace_depth > 0);
-        if (open_brace && armed_depth == 0 && paren_depth == 0 && after_close_paren) {
-            if (!results.append(open_paren_line)) return false;
-            armed_depth = brace_depth;
-        }
-        // The depth is never below 0, so this disarms only an armed walk.
-        armed_depth = close_brace && brace_depth < armed_depth ? 0 : armed_depth;
-        after_close_paren = close_paren;
-        return true;
-    };
-
-    // The first position is always visited: a skipper reads the unit before
-    // a position, and there is none before the first.
-    std::size_t p = 0;
-    for (unit at_p = text[0]; at_p != nul; at_p = text[p]) {
-        const in_code kind = state == code ? kind_in_code(at_p) : in_code::row;
-        if (kind != in_code::row && kind != in_code::other) {
-            // Brackets, the most frequent stops, begin no row: count them at once.
-            if (!count_bracket(kind, p)) return false;
-            ++p;
-        } else {
-            const unit u = fold(at_p);
-            const std::uint8_t taken =
-                transition_index.find(static_cast<std::size_t>(state), u, [&](std::uint8_t i) {
-                    const transition_row& row = transitions[i];
-                    return token_matches_folding(text, p, row.token, static_cast<std::size_t>(row.length)) &&
-                           !(row.from == code && opens_no_literal(text, p));
-                });
-            if (taken != transition_index.none) {
-                const transition_row& row = transitions[taken];
-                line_adjustment += static_cast<std::uint32_t>(row.line_increment) - transition_lfs[taken];
-                state = row.to;
-                p += static_cast<std::size_t>(row.length);
-            } else {
-                if (state == code && !count(u, p)) return false;
+        // The first position is always visited: a skipper reads the unit before
+        // a position, and there is none before the first.
+        std::size_t p = 0;
+        for (unit at_p = text[0]; at_p != nul; at_p = text[p]) {
+            const in_code kind = state == code ? kind_in_code(at_p) : in_code::row;
+            if (kind != in_code::row && kind != in_code::other) {
+                // Brackets, the most frequent stops, begin no row: count them at once.
+                if (!count_bracket(kind, p)) return false;
                 ++p;
+            } else {
+                const unit u = fold(at_p);
+                const std::uint8_t taken =
+                    transition_index.find(static_cast<std::size_t>(state), u, [&](std::uint8_t i) {
+                        const transition_row& row = transitions[i];
+                        return token_matches_folding(text, p, row.token, static_cast<std::size_t>(row.length)) &&
+                               !(row.from == code && opens_no_literal(text, p));
+                    });
+                if (taken != transition_index.none) {
+                    const transition_row& row = transitions[taken];
+                    line_adjustment += static_cast<std::uint32_t>(row.line_increment) - transition_lfs[taken];
+                    state = row.to;
+                    p += static_cast<std::size_t>(row.length);
+                } else {
+                    if (state == code && !count(u, p)) return false;
+                    ++p;
+                }
+            }
+
+            if (state == code && after_close_paren) {
+                // Blanks keep `)` the last significant unit; any other unit the
+                // skip would step over ends that.
+                while (kind_in_code(text[p]) == in_code::blank) ++p;
+                const std::size_t stop = skipper.next(p, state);
+                if (stop != p) after_close_paren = false;
+                p = stop;
+            } else {
+                p = skipper.next(p, state);
             }
         }
-
-        if (state == code && after_close_paren) {
-            // Blanks keep `)` the last significant unit; any other unit the
-            // skip would step over ends that.
-            while (kind_in_code(text[p]) == in_code::blank) ++p;
-            const std::size_t stop = skipper.next(p, state);
-            if (stop != p) after_close_paren = false;
-            p = stop;
-        } else {
-            p = skipper.next(p, state);
-        }
+        return true;
     }
-    return true;
-}
 
-#if CORVALE_X86_SKIPPERS
-// The walk compiled for each instruction set, its skipper inlined.
-CORVALE_TARGET_AVX2 CORVALE_WHOLE_WALK bool walk_avx2(const unit* text, result_list& results) noexcept
-{
-    return walk_skipping<group_skipper<avx2::groups, stops>>(text, results);
-}
-
-CORVALE_TARGET_SSE2 CORVALE_WHOLE_WALK bool walk_sse2(const unit* text, result_list& results) noexcept
-{
-    return walk_skipping<group_skipper<sse2::groups, stops>>(text, results);
-}
-#endif
+};
 
 }  // namespace
 
 bool walk_with(const unit* text, result_list& results, instruction_set set) noexcept
 {
-    if (!units_aligned(text) || !supports(set)) set = instruction_set::portable;
-    switch (set) {
-#if CORVALE_X86_SKIPPERS
-    case instruction_set::avx2: return walk_avx2(text, results);
-    case instruction_set::sse2: return walk_sse2(text, results);
-#endif
-    default: return walk_skipping<scalar_skipper<stops>>(text, results);
-    }
+    return skipping_walk<skipping, stops>::with(text, results, set);
 }
 
 bool walk(const unit* text, result_list& results) noexcept

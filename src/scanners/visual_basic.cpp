@@ -9,86 +9,69 @@
 
 #include <cstddef>
 
+#include "scanners/skipping_walk.hpp"
 #include "text/fold.hpp"
 #include "text/match.hpp"
-#include "text/unit_skip.hpp"
-#include "text/unit_skip_x86.hpp"
 
 namespace corvale::visual_basic {
 
 namespace {
 
-template <class Skipper>
-bool walk_skipping(const unit* text, result_list& results) noexcept
-{
-    Skipper skipper(text);
-    std::int32_t state = code;
-    bool after_closer = false;
-    std::uint32_t lfs_stepped_over = 0;  // inside tokens taken: the walk never counts them
+// The walk, for any skipper (see skipping_walk.hpp).
+struct skipping {
+    template <class Skipper>
+    static bool run(const unit* text, result_list& results) noexcept
+    {
+        Skipper skipper(text);
+        std::int32_t state = code;
+        bool after_closer = false;
+        std::uint32_t lfs_stepped_over = 0;  // inside tokens taken: the walk never counts them
 
-    // The first position is always visited: a skipper reads the unit before
-    // a position, and there is none before the first.
-    for (std::size_t p = 0; text[p] != nul; p = skipper.next(p + 1, state)) {
-        const unit u = fold(text[p]);
+        // The first position is always visited: a skipper reads the unit before
+        // a position, and there is none before the first.
+        for (std::size_t p = 0; text[p] != nul; p = skipper.next(p + 1, state)) {
+            const unit u = fold(text[p]);
 
-        // Keywords before transitions, and only in code.
-        if (state == code) {
-            const std::uint8_t keyword = keyword_index.find(0, u, [&](std::uint8_t i) {
-                return whole_word_matches_folding(text, p, keywords[i].keyword,
-                                                  static_cast<std::size_t>(keywords[i].length));
-            });
-            if (keyword != keyword_index.none) {
-                const bool closing = keywords[keyword].closing;
-                if (!after_closer && !closing) {
-                    // wraps rather than overflows on texts of 2^32 lines
-                    const std::uint32_t line = skipper.line_at(p) - lfs_stepped_over;
-                    if (!results.append(static_cast<std::int32_t>(line))) return false;
+            // Keywords before transitions, and only in code.
+            if (state == code) {
+                const std::uint8_t keyword = keyword_index.find(0, u, [&](std::uint8_t i) {
+                    return whole_word_matches_folding(text, p, keywords[i].keyword,
+                                                      static_cast<std::size_t>(keywords[i].length));
+                });
+                if (keyword != keyword_index.none) {
+                    const bool closing = keywords[keyword].closing;
+                    if (!after_closer && !closing) {
+                        // wraps rather than overflows on texts of 2^32 lines
+                        const std::uint32_t line = skipper.line_at(p) - lfs_stepped_over;
+                        if (!results.append(static_cast<std::int32_t>(line))) return false;
+                    }
+                    after_closer = closing;
                 }
-                after_closer = closing;
+            }
+
+            const std::uint8_t taken =
+                transition_index.find(static_cast<std::size_t>(state), u, [&](std::uint8_t i) {
+                    const transition_row& row = transitions[i];
+                    const auto length = static_cast<std::size_t>(row.length);
+                    return row.whole_word ? whole_word_matches_folding(text, p, row.token, length)
+                                          : token_matches_folding(text, p, row.token, length);
+                });
+            if (taken != transition_index.none) {
+                state = transitions[taken].to;
+                p += static_cast<std::size_t>(transitions[taken].length) - 1;
+                lfs_stepped_over += transition_lfs[taken];
             }
         }
-
-        const std::uint8_t taken =
-            transition_index.find(static_cast<std::size_t>(state), u, [&](std::uint8_t i) {
-                const transition_row& row = transitions[i];
-                const auto length = static_cast<std::size_t>(row.length);
-                return row.whole_word ? whole_word_matches_folding(text, p, row.token, length)
-                                      : token_matches_folding(text, p, row.token, length);
-            });
-        if (taken != transition_index.none) {
-            state = transitions[taken].to;
-            p += static_cast<std::size_t>(transitions[taken].length) - 1;
-            lfs_stepped_over += transition_lfs[taken];
-        }
+        return true;
     }
-    return true;
-}
 
-#if CORVALE_X86_SKIPPERS
-// The walk compiled for each instruction set, its skipper inlined.
-CORVALE_TARGET_AVX2 CORVALE_WHOLE_WALK bool walk_avx2(const unit* text, result_list& results) noexcept
-{
-    return walk_skipping<group_skipper<avx2::groups, stops>>(text, results);
-}
-
-CORVALE_TARGET_SSE2 CORVALE_WHOLE_WALK bool walk_sse2(const unit* text, result_list& results) noexcept
-{
-    return walk_skipping<group_skipper<sse2::groups, stops>>(text, results);
-}
-#endif
+};
 
 }  // namespace
 
 bool walk_with(const unit* text, result_list& results, instruction_set set) noexcept
 {
-    if (!units_aligned(text) || !supports(set)) set = instruction_set::portable;
-    switch (set) {
-#if CORVALE_X86_SKIPPERS
-    case instruction_set::avx2: return walk_avx2(text, results);
-    case instruction_set::sse2: return walk_sse2(text, results);
-#endif
-    default: return walk_skipping<scalar_skipper<stops>>(text, results);
-    }
+    return skipping_walk<skipping, stops>::with(text, results, set);
 }
 
 bool walk(const unit* text, result_list& results) noexcept

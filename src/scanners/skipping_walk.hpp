@@ -1,0 +1,46 @@
+#pragma once
+
+#include "frame/result_list.hpp"
+#include "text/instruction_sets.hpp"
+#include "text/unit.hpp"
+#include "text/unit_skip.hpp"
+#include "text/unit_skip_x86.hpp"
+
+namespace corvale {
+
+// A scanner's walk compiled once per instruction set, its skipper inlined
+// into it, and the choice among them at run time.
+//
+// Walk provides
+//   template <class Skipper> static bool run(const unit* text, result_list& results) noexcept;
+// and Stops are the stop sets of its lexical states.
+template <class Walk, const auto& Stops>
+struct skipping_walk {
+#if CORVALE_X86_SKIPPERS
+    CORVALE_TARGET_AVX2 CORVALE_WHOLE_WALK static bool avx2(const unit* text, result_list& results) noexcept
+    {
+        return Walk::template run<group_skipper<avx2::groups, Stops>>(text, results);
+    }
+
+    CORVALE_TARGET_SSE2 CORVALE_WHOLE_WALK static bool sse2(const unit* text, result_list& results) noexcept
+    {
+        return Walk::template run<group_skipper<sse2::groups, Stops>>(text, results);
+    }
+#endif
+
+    // With `set`, or one unit at a time when the processor lacks it or the
+    // text's units are not aligned.
+    static bool with(const unit* text, result_list& results, instruction_set set) noexcept
+    {
+        if (!units_aligned(text) || !supports(set)) set = instruction_set::portable;
+        switch (set) {
+#if CORVALE_X86_SKIPPERS
+        case instruction_set::avx2: return avx2(text, results);
+        case instruction_set::sse2: return sse2(text, results);
+#endif
+        default: return Walk::template run<scalar_skipper<Stops>>(text, results);
+        }
+    }
+};
+
+}  // namespace corvale
