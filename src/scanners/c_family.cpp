@@ -9,6 +9,7 @@
 #include "scanners/c_family.hpp"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -57,6 +58,44 @@ bool opens_no_literal(const unit* text, std::size_t p) noexcept
 {
     return text[p] == u'\'' && p > 0 && is_alnum(text[p - 1]);
 }
+
+// Where a group of units holds the brackets the walk counts in code (those
+// that begin no row) and the units that can be the last significant one.
+struct group_brackets {
+    std::uint64_t open_paren = 0;
+    std::uint64_t close_paren = 0;
+    std::uint64_t open_brace = 0;
+    std::uint64_t close_brace = 0;
+    std::uint64_t significant = 0;  // not blank
+
+    // The lanes holding `bracket`, when it is a bracket of that kind.
+    template <unit Bracket, in_code Kind, class Skipper>
+    static std::uint64_t lanes_of(const Skipper& skipper) noexcept
+    {
+        if constexpr (code_units[Bracket] == Kind)
+            return skipper.template group_lanes_holding<Bracket>();
+        else
+            return 0;
+    }
+
+    template <class Skipper>
+    static group_brackets of(const Skipper& skipper) noexcept
+    {
+        return {lanes_of<u'(', in_code::open_paren>(skipper), lanes_of<u')', in_code::close_paren>(skipper),
+                lanes_of<u'{', in_code::open_brace>(skipper), lanes_of<u'}', in_code::close_brace>(skipper),
+                ~skipper.template group_lanes_holding<u' ', u'\t', cr, lf>()};
+    }
+};
+
+// The lane of the highest set bit, and that bit alone.
+constexpr std::size_t highest_lane(std::uint64_t lanes) noexcept
+{
+    return static_cast<std::size_t>(std::bit_width(lanes)) - 1;
+}
+
+// Whether the skipper lets the walk look at whole groups (unit_skip.hpp).
+template <class Skipper>
+constexpr bool counts_groups = requires(Skipper& skipper) { skipper.group_holding(std::size_t{0}); };
 
 // The walk, for any skipper (see skipping_walk.hpp).
 struct skipping {
@@ -120,6 +159,99 @@ struct skipping {
             return true;
         };
 
+        // With a skipper of whole groups, the walk counts the brackets of each
+        // group in code at once, from the group's masks, up to the next
+        // position at which a row may begin.
+        // There every unit is one of code that no row takes, so the last
+        // significant unit is the last one that is not blank.
+        std::size_t masked_group = 0;
+        bool masked = false;
+        group_brackets masks;
+        const auto line_of_lane = [&](std::size_t group, std::size_t lane) {
+            return static_cast<std::int32_t>(skipper.line_at(group + lane) + line_adjustment);
+        };
+        // Counts the brackets of the group at `group` in the lanes `range`.
+        const auto count_in_group = [&](std::size_t group, std::uint64_t range) {
+            const std::uint64_t significant = masks.significant & range;
+            const std::uint64_t open_braces = masks.open_brace & range;
+            const auto close_braces = static_cast<std::int32_t>(std::popcount(masks.close_brace & range));
+            std::uint64_t brackets = (masks.open_paren | masks.close_paren) & range;
+            if (armed_depth == 0 || brace_depth - armed_depth < close_braces) {
+                // In order: a brace may open a body or end one.
+                brackets |= open_braces | (masks.close_brace & range);
+            } else {
+                // Inside a body that no brace here can end: no brace floors
+                // the depth or opens a body, and parentheses and braces no
+                // longer meet.
+                brace_depth += static_cast<std::int32_t>(std::popcount(open_braces)) - close_braces;
+                const auto close_parens = static_cast<std::int32_t>(std::popcount(masks.close_paren & range));
+                if (paren_depth >= close_parens) {  // nor can a `)` floor it
+                    paren_depth += static_cast<std::int32_t>(std::popcount(masks.open_paren & range)) - close_parens;
+                    brackets = 0;
+                }
+            }
+            while (brackets != 0) {
+                const std::uint64_t bit = brackets & (0 - brackets);
+                brackets ^= bit;
+                const std::int32_t open_paren = (masks.open_paren & bit) != 0;
+                const std::int32_t close_paren = (masks.close_paren & bit) != 0;
+                const std::int32_t open_brace = (masks.open_brace & bit) != 0;
+                const std::int32_t close_brace = (masks.close_brace & bit) != 0;
+                paren_depth += open_paren - (close_paren & static_cast<std::int32_t>(paren_depth > 0));
+                brace_depth += open_brace - (close_brace & static_cast<std::int32_t>(brace_depth > 0));
+                if ((open_brace & static_cast<std::int32_t>(armed_depth == 0) &
+                     static_cast<std::int32_t>(paren_depth == 0)) != 0) {
+                    const std::uint64_t before = significant & (bit - 1);
+                    const bool after_paren =
+                        before != 0 ? (masks.close_paren >> highest_lane(before) & 1U) != 0 : after_close_paren;
+                    if (after_paren) {
+                        const std::uint64_t opens = masks.open_paren & range & (bit - 1);
+                        if (opens != 0) open_paren_line = line_of_lane(group, highest_lane(opens));
+                        if (!results.append(open_paren_line)) return false;
+                        armed_depth = brace_depth;
+                    }
+                }
+                // The depth is never below 0, so this disarms only an armed walk.
+                armed_depth &= (close_brace & static_cast<std::int32_t>(brace_depth < armed_depth)) - 1;
+            }
+            const std::uint64_t opens = masks.open_paren & range;
+            if (opens != 0) open_paren_line = line_of_lane(group, highest_lane(opens));
+            if (significant != 0) after_close_paren = (masks.close_paren >> highest_lane(significant) & 1U) != 0;
+            return true;
+        };
+        // From p, in code: counts the brackets up to the next position at
+        // which a row may begin (or the NUL) and moves p there. (The skipper is
+        // a parameter so that only a walk with such a skipper compiles this.)
+        [[maybe_unused]] const auto count_brackets_to_row = [&](auto& groups, std::size_t& p) {
+            for (;;) {
+                // Groups holding neither a bracket nor a row's first unit are
+                // skipped; a unit skipped that is not blank ends a `)`'s turn
+                // as the last significant unit.
+                if (after_close_paren)
+                    while (kind_in_code(text[p]) == in_code::blank) ++p;
+                const std::size_t stop = groups.next(p, code);
+                if (stop != p) after_close_paren = false;
+                p = stop;
+
+                const std::size_t group = groups.group_holding(p);
+                if (!masked || group != masked_group) {
+                    masks = group_brackets::of(groups);
+                    masked_group = group;
+                    masked = true;
+                }
+                const std::uint64_t from = ~std::uint64_t{0} << (p - group);
+                const std::uint64_t rows = groups.group_stops(code) & from &
+                                           ~(masks.open_paren | masks.close_paren | masks.open_brace | masks.close_brace);
+                // The lanes from p up to the first row's, or to the group's end.
+                if (!count_in_group(group, from & (rows ^ (rows - 1)) & ~rows)) return false;
+                if (rows != 0) {
+                    p = group + static_cast<std::size_t>(std::countr_zero(rows));
+                    return true;
+                }
+                p = group + group_units;
+            }
+        };
+
         // The first position is always visited: a skipper reads the unit before
         // a position, and there is none before the first.
         std::size_t p = 0;
@@ -148,7 +280,12 @@ struct skipping {
                 }
             }
 
-            if (state == code && after_close_paren) {
+            if constexpr (counts_groups<Skipper>) {
+                if (state != code)
+                    p = skipper.next(p, state);
+                else if (!count_brackets_to_row(skipper, p))
+                    return false;
+            } else if (state == code && after_close_paren) {
                 // Blanks keep `)` the last significant unit; any other unit the
                 // skip would step over ends that.
                 while (kind_in_code(text[p]) == in_code::blank) ++p;

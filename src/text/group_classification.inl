@@ -256,8 +256,29 @@ CORVALE_GROUP_TARGET void classify_in(group_view<std::size(Sets)>& view)
     view.classified |= 1U << S;
 }
 
+// The lanes of a group's packed units holding one of `Units`.
+template <unit... Units>
+CORVALE_GROUP_TARGET inline std::uint64_t holding_lanes(const std::uint8_t* packed)
+{
+    static_assert(((Units < 0x7F) && ...), "packed bytes stand for these units exactly");
+    std::uint64_t lanes = 0;
+    for (std::size_t k = 0; k < packed_count; ++k) {
+        const vec bytes = vector::load_packed(packed + k * vector::lanes);
+        vec hit = vector::zero();
+        ((hit = vector::bit_or(hit, vector::eq(bytes, vector::splat(static_cast<char>(Units))))), ...);
+        lanes |= lanes_of(hit, k);
+    }
+    return lanes;
+}
+
 // The skipper policy (see group_skipper in unit_skip.hpp).
 struct groups {
+    template <unit... Units>
+    CORVALE_GROUP_TARGET static std::uint64_t lanes_holding(const std::uint8_t* packed)
+    {
+        return holding_lanes<Units...>(packed);
+    }
+
     template <const auto& Sets>
     CORVALE_GROUP_TARGET static void find(const unit* text, group_view<std::size(Sets)>& view, const unit* at,
                                           std::int32_t set, std::uint32_t& lines_before)
