@@ -75,6 +75,9 @@ const replacement_words replacements[] = {
     {u"a", u"b"}, {u"x", u"yy"}, {u"_", u""}, {u"Sub", u"Function"}, {u"sub", u"S"},
     {u"end", u"end_"}, {u"\\", u"/"}, {u"\"", u"'"}, {u"(", u"()"}, {u"count", u"total"},
     {u"\u00E9", u"e"}, {u"\u0416sub", u"z"}, {u"rem", u"REM"}, {u"1'000", u"1000"}, {u"", u"x"},
+    // Longer than a vector block: the search compares a unit far from the first.
+    {u"Function", u"Sub"}, {u"#include <a.h>", u"#include <b.h>"},
+    {u"#include <a.h>#include <a.h>", u"#pragma once"},
 };
 
 std::u16string replaced(unit* output)

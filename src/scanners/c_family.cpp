@@ -243,12 +243,15 @@ struct skipping {
                 const std::uint64_t rows = groups.group_stops(code) & from &
                                            ~(masks.open_paren | masks.close_paren | masks.open_brace | masks.close_brace);
                 // The lanes from p up to the first row's, or to the group's end.
-                if (!count_in_group(group, from & (rows ^ (rows - 1)) & ~rows)) return false;
-                if (rows != 0) {
-                    p = group + static_cast<std::size_t>(std::countr_zero(rows));
-                    return true;
-                }
-                p = group + group_units;
+                // (Lanes past the NUL hold whatever memory did: only the count
+                // of trailing zeros, which memory checkers follow, looks at
+                // `rows` past its first set lane.)
+                const auto first_row = static_cast<std::size_t>(std::countr_zero(rows));
+                const std::uint64_t before_row =
+                    first_row == group_units ? ~std::uint64_t{0} : (std::uint64_t{1} << first_row) - 1;
+                if (!count_in_group(group, from & before_row)) return false;
+                p = group + first_row;
+                if (first_row != group_units) return true;
             }
         };
 
