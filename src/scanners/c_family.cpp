@@ -5,6 +5,9 @@
 // every other position the reference walk would only count an LF, which the
 // skipper does, or, in code, make the unit the last significant one, which
 // matters only while that is `)`: then the walk looks at the units itself.
+// With a skipper of whole groups, the brackets of a group in code are not
+// visited one by one but counted from the group's masks of brackets and
+// blanks, up to the next position at which a row may begin.
 
 #include "scanners/c_family.hpp"
 
@@ -87,7 +90,7 @@ struct group_brackets {
     }
 };
 
-// The lane of the highest set bit, and that bit alone.
+// The lane of the highest set bit.
 constexpr std::size_t highest_lane(std::uint64_t lanes) noexcept
 {
     return static_cast<std::size_t>(std::bit_width(lanes)) - 1;
@@ -161,9 +164,9 @@ struct skipping {
 
         // With a skipper of whole groups, the walk counts the brackets of each
         // group in code at once, from the group's masks, up to the next
-        // position at which a row may begin.
-        // There every unit is one of code that no row takes, so the last
-        // significant unit is the last one that is not blank.
+        // position at which a row may begin. Every unit before it is one of
+        // code that no row takes, so the last significant unit is the last
+        // one that is not blank.
         std::size_t masked_group = 0;
         bool masked = false;
         group_brackets masks;
