@@ -272,7 +272,7 @@ struct skipping {
                 const std::uint8_t taken =
                     transition_index.find(static_cast<std::size_t>(state), u, [&](std::uint8_t i) {
                         const transition_row& row = transitions[i];
-                        return token_matches_folding(text, p, row.token, static_cast<std::size_t>(row.length)) &&
+                        return rest_matches_folding(text, p, row.token, static_cast<std::size_t>(row.length)) &&
                                !(row.from == code && opens_no_literal(text, p));
                     });
                 if (taken != transition_index.none) {

@@ -35,8 +35,8 @@ struct skipping {
             // Keywords before transitions, and only in code.
             if (state == code) {
                 const std::uint8_t keyword = keyword_index.find(0, u, [&](std::uint8_t i) {
-                    return whole_word_matches_folding(text, p, keywords[i].keyword,
-                                                      static_cast<std::size_t>(keywords[i].length));
+                    return whole_word_rest_matches_folding(text, p, keywords[i].keyword,
+                                                           static_cast<std::size_t>(keywords[i].length));
                 });
                 if (keyword != keyword_index.none) {
                     const bool closing = keywords[keyword].closing;
@@ -53,8 +53,8 @@ struct skipping {
                 transition_index.find(static_cast<std::size_t>(state), u, [&](std::uint8_t i) {
                     const transition_row& row = transitions[i];
                     const auto length = static_cast<std::size_t>(row.length);
-                    return row.whole_word ? whole_word_matches_folding(text, p, row.token, length)
-                                          : token_matches_folding(text, p, row.token, length);
+                    return row.whole_word ? whole_word_rest_matches_folding(text, p, row.token, length)
+                                          : rest_matches_folding(text, p, row.token, length);
                 });
             if (taken != transition_index.none) {
                 state = transitions[taken].to;

@@ -57,4 +57,19 @@ inline bool whole_word_matches_folding(const unit* text, std::size_t p, const un
            right_boundary(text, p, length);
 }
 
+// The same for a walk that found the token's first unit at p already (it
+// looked the token up by that unit): only the units after it are compared.
+inline bool rest_matches_folding(const unit* text, std::size_t p, const unit* token, std::size_t length) noexcept
+{
+    for (std::size_t k = 1; k < length; ++k)
+        if (fold(text[p + k]) != token[k]) return false;
+    return true;
+}
+
+inline bool whole_word_rest_matches_folding(const unit* text, std::size_t p, const unit* token,
+                                            std::size_t length) noexcept
+{
+    return rest_matches_folding(text, p, token, length) && left_boundary(text, p) && right_boundary(text, p, length);
+}
+
 }  // namespace corvale
