@@ -200,10 +200,10 @@ public:
         return lines_before_ + count_bits(view_.lfs & up_to_p);
     }
 
-    // For a walk that looks at whole groups itself, in place of next():
-    // moves on to the group holding p (under the same terms as next()) and
-    // returns the position of its lane 0. line_at() then answers for any
-    // position in the group from p on.
+    // For a walk that looks at a whole group itself: moves on to the group
+    // holding p (under the same terms as next()), if the view is not there
+    // yet, and returns the position of its lane 0. line_at() then answers
+    // for any position in the group from p on.
     std::size_t group_holding(std::size_t p) noexcept
     {
         if (p - view_.first_position >= group_units)
@@ -211,8 +211,8 @@ public:
         return view_.first_position;
     }
 
-    // The stops of `set` in that group; lanes before the text's first unit
-    // or past the NUL mean nothing.
+    // The stops of `set` in that group. Lanes before the position last asked
+    // for, before the text's first unit or past the NUL mean nothing.
     std::uint64_t group_stops(std::int32_t set) noexcept
     {
         const auto set_index = static_cast<std::size_t>(set);
