@@ -243,8 +243,9 @@ struct skipping {
                     masked = true;
                 }
                 const std::uint64_t from = ~std::uint64_t{0} << (p - group);
-                const std::uint64_t rows = groups.group_stops(code) & from &
-                                           ~(masks.open_paren | masks.close_paren | masks.open_brace | masks.close_brace);
+                const std::uint64_t brackets =
+                    masks.open_paren | masks.close_paren | masks.open_brace | masks.close_brace;
+                const std::uint64_t rows = groups.group_stops(code) & from & ~brackets;
                 // The lanes from p up to the first row's, or to the group's end.
                 // (Lanes past the NUL hold whatever memory did: only the count
                 // of trailing zeros, which memory checkers follow, looks at
