@@ -11,6 +11,7 @@
 
 #include "scanners/c_family.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -187,11 +188,16 @@ struct skipping {
                 // the depth or opens a body, and parentheses and braces no
                 // longer meet.
                 brace_depth += static_cast<std::int32_t>(std::popcount(open_braces)) - close_braces;
-                const auto close_parens = static_cast<std::int32_t>(std::popcount(masks.close_paren & range));
-                if (paren_depth >= close_parens) {  // nor can a `)` floor it
-                    paren_depth += static_cast<std::int32_t>(std::popcount(masks.open_paren & range)) - close_parens;
-                    brackets = 0;
+                // The depth at a lane is `base` plus the `(` before it in the
+                // range; only a `)` can meet the floor.
+                const std::uint64_t opens = masks.open_paren & range;
+                std::int32_t base = paren_depth;
+                for (std::uint64_t closes = masks.close_paren & range; closes != 0; closes &= closes - 1) {
+                    const std::uint64_t before = (closes & (0 - closes)) - 1;
+                    base = std::max(base - 1, -static_cast<std::int32_t>(std::popcount(opens & before)));
                 }
+                paren_depth = base + static_cast<std::int32_t>(std::popcount(opens));
+                brackets = 0;
             }
             while (brackets != 0) {
                 const std::uint64_t bit = brackets & (0 - brackets);
