@@ -71,11 +71,8 @@ inline constexpr unit brackets[] = u"(){}";
 // the text must stop in each state (wherever a row leaving it may begin and,
 // in code, a bracket).
 inline constexpr std::size_t states = state_count(transitions);
-inline constexpr auto transition_index = index_by_first_unit<states>(
-    transitions, [](const transition_row& row) { return row.from; },
-    [](const transition_row& row) { return row.token; });
-inline constexpr auto transition_lfs =
-    lfs_after_first_unit(transitions, [](const transition_row& row) { return row.token; });
+inline constexpr auto transition_index = index_transitions<states>(transitions);
+inline constexpr auto transition_lfs = transition_lfs_after_first_unit(transitions);
 inline constexpr auto stops = [] {
     auto sets = stop_sets_from_rows<states>(transitions, [](const transition_row&) { return false; });
     for (const unit* bracket = brackets; *bracket != nul; ++bracket) sets[code].add_unit(*bracket);

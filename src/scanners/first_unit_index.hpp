@@ -93,6 +93,21 @@ constexpr std::array<std::uint32_t, Rows> lfs_after_first_unit(const Row (&rows)
     return counts;
 }
 
+// Both for a transition table, whose rows name their from-state (`from`) and
+// their folded token (`token`).
+template <std::size_t States, class Row, std::size_t Rows>
+constexpr auto index_transitions(const Row (&rows)[Rows])
+{
+    return index_by_first_unit<States>(
+        rows, [](const Row& row) { return row.from; }, [](const Row& row) { return row.token; });
+}
+
+template <class Row, std::size_t Rows>
+constexpr auto transition_lfs_after_first_unit(const Row (&rows)[Rows])
+{
+    return lfs_after_first_unit(rows, [](const Row& row) { return row.token; });
+}
+
 // One more than the highest state a table names (its states index arrays).
 template <class Row, std::size_t Rows>
 constexpr std::size_t state_count(const Row (&rows)[Rows])

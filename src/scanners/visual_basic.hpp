@@ -62,11 +62,8 @@ static_assert(lengths_agree(transitions, [](const transition_row& row) { return 
 inline constexpr std::size_t states = state_count(transitions);
 inline constexpr auto keyword_index = index_by_first_unit<1>(
     keywords, [](const keyword_row&) { return 0; }, [](const keyword_row& row) { return row.keyword; });
-inline constexpr auto transition_index = index_by_first_unit<states>(
-    transitions, [](const transition_row& row) { return row.from; },
-    [](const transition_row& row) { return row.token; });
-inline constexpr auto transition_lfs =
-    lfs_after_first_unit(transitions, [](const transition_row& row) { return row.token; });
+inline constexpr auto transition_index = index_transitions<states>(transitions);
+inline constexpr auto transition_lfs = transition_lfs_after_first_unit(transitions);
 inline constexpr auto stops = [] {
     auto sets = stop_sets_from_rows<states>(transitions, [](const transition_row& row) { return row.whole_word; });
     for (const keyword_row& row : keywords)
