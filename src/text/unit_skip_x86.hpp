@@ -141,6 +141,17 @@ struct sse2_vector {
         return (bytes >> (2 * from)) != 0;
     }
     CORVALE_TARGET_SSE2 static type pack(type low, type high) { return _mm_packs_epi16(low, high); }
+    // Whole units, for searching the text itself.
+    CORVALE_TARGET_SSE2 static type splat_unit(unit u) { return _mm_set1_epi16(static_cast<short>(u)); }
+    CORVALE_TARGET_SSE2 static type eq_units(type a, type b) { return _mm_cmpeq_epi16(a, b); }
+    CORVALE_TARGET_SSE2 static type load_units(const unit* at)
+    {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    }
+    CORVALE_TARGET_SSE2 static void store_units(unit* to, type a)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
+    }
     CORVALE_TARGET_SSE2 static void store(std::uint8_t* to, type a)
     {
         _mm_store_si128(reinterpret_cast<__m128i*>(to), a);
@@ -225,6 +236,16 @@ struct avx2_vector {
     CORVALE_TARGET_AVX2 static type pack(type low, type high)
     {
         return _mm256_permute4x64_epi64(_mm256_packs_epi16(low, high), 0xD8);
+    }
+    CORVALE_TARGET_AVX2 static type splat_unit(unit u) { return _mm256_set1_epi16(static_cast<short>(u)); }
+    CORVALE_TARGET_AVX2 static type eq_units(type a, type b) { return _mm256_cmpeq_epi16(a, b); }
+    CORVALE_TARGET_AVX2 static type load_units(const unit* at)
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    }
+    CORVALE_TARGET_AVX2 static void store_units(unit* to, type a)
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), a);
     }
     CORVALE_TARGET_AVX2 static void store(std::uint8_t* to, type a)
     {
