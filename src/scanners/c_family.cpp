@@ -266,7 +266,7 @@ private:
     bool count_in_group(std::size_t group, std::uint64_t range) noexcept
     {
         const group_brackets& m = masks_;
-        const std::uint64_t significant = m.significant & range;
+        const std::uint64_t opens = m.open_paren & range;
         const std::uint64_t open_braces = m.open_brace & range;
         const auto close_braces = static_cast<std::int32_t>(std::popcount(m.close_brace & range));
         if (armed_depth_ == 0 || brace_depth_ - armed_depth_ < close_braces) {
@@ -280,7 +280,6 @@ private:
             // meet. The depth at a lane is `base` plus the `(` before it in
             // the range; only a `)` can meet the floor.
             brace_depth_ += static_cast<std::int32_t>(std::popcount(open_braces)) - close_braces;
-            const std::uint64_t opens = m.open_paren & range;
             std::int32_t base = paren_depth_;
             for (std::uint64_t closes = m.close_paren & range; closes != 0; closes &= closes - 1) {
                 const std::uint64_t before = (closes & (0 - closes)) - 1;
@@ -288,8 +287,8 @@ private:
             }
             paren_depth_ = base + static_cast<std::int32_t>(std::popcount(opens));
         }
-        const std::uint64_t opens = m.open_paren & range;
         if (opens != 0) open_paren_line_ = line_of(group + highest_lane(opens));
+        const std::uint64_t significant = m.significant & range;
         if (significant != 0) after_close_paren_ = (m.close_paren >> highest_lane(significant) & 1U) != 0;
         return true;
     }
