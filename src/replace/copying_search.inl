@@ -54,5 +54,8 @@ CORVALE_SEARCH_TARGET CORVALE_READS_WHOLE_BLOCKS inline search_and_copy vector_s
             if (token_matches(text, at, find.data(), find.size())) return {at, true, copied};
         }
     }
+    // The compiler does not always clear the upper halves before this call
+    // (and after it, on the way out); see vector::leave.
+    vector::leave();
     return one_at_a_time(text, from, p, find, copy_to, copy_limit, copied);
 }

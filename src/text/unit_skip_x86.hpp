@@ -88,6 +88,10 @@ struct sse2_vector {
     static constexpr std::size_t lanes = 16;
     static constexpr bool has_byte_shuffle = false;  // SSSE3 brought it
 
+    // Nothing to clear: these instructions leave the upper halves of the
+    // vector registers alone.
+    static void leave() {}
+
     CORVALE_TARGET_SSE2 static type zero() { return _mm_setzero_si128(); }
     CORVALE_TARGET_SSE2 static type ones() { return _mm_set1_epi8(-1); }
     CORVALE_TARGET_SSE2 static type splat(char b) { return _mm_set1_epi8(b); }
@@ -166,6 +170,11 @@ struct avx2_vector {
     using type = __m256i;
     static constexpr std::size_t lanes = 32;
     static constexpr bool has_byte_shuffle = true;
+
+    // Clears the registers' upper halves before code built without AVX runs:
+    // while they are in use, every legacy SSE instruction after them (ours,
+    // or the host's once we return) waits on them, several times slower.
+    CORVALE_TARGET_AVX2 static void leave() { _mm256_zeroupper(); }
 
     CORVALE_TARGET_AVX2 static type zero() { return _mm256_setzero_si256(); }
     CORVALE_TARGET_AVX2 static type ones() { return _mm256_set1_epi8(-1); }
