@@ -24,7 +24,7 @@ CORVALE_SEARCH_TARGET inline std::uint32_t candidates(const unit* at, vector::ty
 // second read only when the first holds no NUL, so that the second units
 // (one unit further on, read unaligned) are the text's too. A round with a
 // NUL is finished one unit at a time.
-CORVALE_SEARCH_TARGET CORVALE_READS_WHOLE_BLOCKS inline search_and_copy vector_search(
+CORVALE_SEARCH_TARGET CORVALE_READS_WHOLE_BLOCKS inline search_and_copy search_blocks(
     const unit* text, std::size_t from, std::u16string_view find, unit* copy_to, std::size_t copy_limit) noexcept
 {
     std::size_t copied = 0;
@@ -54,8 +54,19 @@ CORVALE_SEARCH_TARGET CORVALE_READS_WHOLE_BLOCKS inline search_and_copy vector_s
             if (token_matches(text, at, find.data(), find.size())) return {at, true, copied};
         }
     }
-    // The compiler does not always clear the upper halves before this call
-    // (and after it, on the way out); see vector::leave.
+    // The compiler does not always clear the upper halves before this call;
+    // see vector::leave.
     vector::leave();
     return one_at_a_time(text, from, p, find, copy_to, copy_limit, copied);
+}
+
+// The search, returning with the vector registers' upper halves clear
+// whichever way it ends, in every build.
+CORVALE_SEARCH_TARGET inline search_and_copy vector_search(const unit* text, std::size_t from,
+                                                           std::u16string_view find, unit* copy_to,
+                                                           std::size_t copy_limit) noexcept
+{
+    const search_and_copy found = search_blocks(text, from, find, copy_to, copy_limit);
+    vector::leave();
+    return found;
 }

@@ -19,7 +19,9 @@ struct skipping_walk {
 #if CORVALE_X86_SKIPPERS
     CORVALE_TARGET_AVX2 CORVALE_WHOLE_WALK static bool avx2(const unit* text, result_list& results) noexcept
     {
-        return Walk::template run<group_skipper<avx2::groups, Stops>>(text, results);
+        const bool walked = Walk::template run<group_skipper<avx2::groups, Stops>>(text, results);
+        avx2_vector::leave();  // not every build of the walk clears them on its own
+        return walked;
     }
 
     CORVALE_TARGET_SSE2 CORVALE_WHOLE_WALK static bool sse2(const unit* text, result_list& results) noexcept
