@@ -17,6 +17,7 @@
 
 #if CORVALE_X86_SKIPPERS && defined(__GNUC__)
 #include <cpuid.h>
+#include <immintrin.h>
 #define CORVALE_CAN_READ_STATE_IN_USE 1
 #else
 #define CORVALE_CAN_READ_STATE_IN_USE 0
@@ -29,7 +30,9 @@ using namespace corvale;
 #if CORVALE_CAN_READ_STATE_IN_USE
 
 // XGETBV with ECX = 1 reports which register state components are in use;
-// bit 2 is the upper halves of the YMM registers.
+// bit 2 is the upper halves of the YMM registers. A processor may report a
+// component in use that is not (an emulator may report all of them), so the
+// test first checks that the bit clears at all.
 constexpr std::uint64_t upper_halves = 1U << 2;
 
 bool can_read_state_in_use()
@@ -43,6 +46,14 @@ std::uint64_t state_in_use()
     std::uint32_t low = 0, high = 0;
     __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(1));
     return (std::uint64_t{high} << 32) | low;
+}
+
+__attribute__((target("avx"))) void clear_upper_halves() { _mm256_zeroupper(); }
+
+bool reports_upper_halves_clear()
+{
+    clear_upper_halves();
+    return (state_in_use() & upper_halves) == 0;
 }
 
 // Long enough for several vector groups, with a match of every kind.
@@ -59,7 +70,8 @@ protected:
     void SetUp() override
     {
         if (!supports(instruction_set::avx2)) GTEST_SKIP() << "no AVX2 here";
-        if (!can_read_state_in_use()) GTEST_SKIP() << "the processor cannot report its register state";
+        if (!can_read_state_in_use() || !reports_upper_halves_clear())
+            GTEST_SKIP() << "the processor does not report whether the upper halves are in use";
     }
 
     const std::u16string text = sample_text();
