@@ -54,14 +54,12 @@ CORVALE_SEARCH_TARGET CORVALE_READS_WHOLE_BLOCKS inline search_and_copy search_b
             if (token_matches(text, at, find.data(), find.size())) return {at, true, copied};
         }
     }
-    // The compiler does not always clear the upper halves before this call;
-    // see vector::leave.
-    vector::leave();
     return one_at_a_time(text, from, p, find, copy_to, copy_limit, copied);
 }
 
 // The search, returning with the vector registers' upper halves clear
-// whichever way it ends, in every build.
+// whichever way it ends, in every build (see vector::leave). The few units
+// of its scalar tail do not pay for them enough to clear them twice.
 CORVALE_SEARCH_TARGET inline search_and_copy vector_search(const unit* text, std::size_t from,
                                                            std::u16string_view find, unit* copy_to,
                                                            std::size_t copy_limit) noexcept
