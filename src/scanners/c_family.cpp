@@ -91,16 +91,6 @@ struct group_brackets {
     }
 };
 
-// The lane of the highest set bit.
-constexpr std::size_t highest_lane(std::uint64_t lanes) noexcept
-{
-    return static_cast<std::size_t>(std::bit_width(lanes)) - 1;
-}
-
-// Whether the skipper lets the walk look at whole groups (unit_skip.hpp).
-template <class Skipper>
-constexpr bool counts_groups = requires(Skipper& skipper) { skipper.group_holding(std::size_t{0}); };
-
 // One walk over a text with a skipper: the state the rules keep, and the
 // steps that change it.
 template <class Skipper>

@@ -1,14 +1,21 @@
 // The walk over the text as the host passed it, folding each unit as it is
 // read, so that a scan needs no memory beyond the result list. It visits only
-// the positions its skipper stops at: wherever a keyword or a row leaving the
-// current state may begin (see `stops`). At every other position the rows
-// would find nothing, so the walk there only counts LFs, which the skipper
-// does for it.
+// the positions where a keyword or a row leaving the current state may begin
+// (see `stops`). At every other position the rows would find nothing, so the
+// walk there only counts LFs.
+//
+// One unit at a time, a skipper finds those positions. With a vector
+// instruction set, the walk reads the text a group of units at a time and
+// follows strings and comments from the group's masks of quotation marks and
+// LFs (see masked_states.hpp): it visits only the possible keywords and
+// comment openers in code.
 
 #include "scanners/visual_basic.hpp"
 
+#include <bit>
 #include <cstddef>
 
+#include "scanners/masked_states.hpp"
 #include "scanners/skipping_walk.hpp"
 #include "text/fold.hpp"
 #include "text/match.hpp"
@@ -17,54 +24,202 @@ namespace corvale::visual_basic {
 
 namespace {
 
-// The walk, for any skipper (see skipping_walk.hpp).
-struct skipping {
-    template <class Skipper>
-    static bool run(const unit* text, result_list& results) noexcept
+inline constexpr masked_states masked = find_masked_states(
+    transitions, [](unit u) { return u < 0x80 && keyword_index.first[0][u] != keyword_index.none; });
+static_assert(!masked.usable || masked.toggle != lf, "the walk counts every LF outside tokens");
+
+// The rules at one position: the state they keep and the step that changes it.
+class rules {
+public:
+    explicit rules(result_list& results) noexcept : results_(results) {}
+
+    std::int32_t state() const noexcept { return state_; }
+    void enter(std::int32_t state) noexcept { state_ = state; }
+
+    // At p: the keyword rows (in code), then the transition rows. Moves p to
+    // the last unit of the token a row took. `line_at(p)` counts the LFs up
+    // to p, as a skipper does. False when the list could not grow.
+    template <class LineAt>
+    bool visit(const unit* text, std::size_t& p, LineAt line_at) noexcept
     {
-        Skipper skipper(text);
-        std::int32_t state = code;
-        bool after_closer = false;
-        std::uint32_t lfs_stepped_over = 0;  // inside tokens taken: the walk never counts them
+        const unit u = fold(text[p]);
 
-        // The first position is always visited: a skipper reads the unit before
-        // a position, and there is none before the first.
-        for (std::size_t p = 0; text[p] != nul; p = skipper.next(p + 1, state)) {
-            const unit u = fold(text[p]);
+        // Keywords before transitions, and only in code.
+        if (state_ == code) {
+            const std::uint8_t keyword = keyword_index.find(0, u, [&](std::uint8_t i) {
+                return whole_word_rest_matches_folding(text, p, keywords[i].keyword,
+                                                       static_cast<std::size_t>(keywords[i].length));
+            });
+            if (keyword != keyword_index.none) {
+                const bool closing = keywords[keyword].closing;
+                if (!after_closer_ && !closing) {
+                    // wraps rather than overflows on texts of 2^32 lines
+                    const std::uint32_t line = line_at(p) - lfs_stepped_over_;
+                    if (!results_.append(static_cast<std::int32_t>(line))) return false;
+                }
+                after_closer_ = closing;
+            }
+        }
 
-            // Keywords before transitions, and only in code.
-            if (state == code) {
-                const std::uint8_t keyword = keyword_index.find(0, u, [&](std::uint8_t i) {
-                    return whole_word_rest_matches_folding(text, p, keywords[i].keyword,
-                                                           static_cast<std::size_t>(keywords[i].length));
-                });
-                if (keyword != keyword_index.none) {
-                    const bool closing = keywords[keyword].closing;
-                    if (!after_closer && !closing) {
-                        // wraps rather than overflows on texts of 2^32 lines
-                        const std::uint32_t line = skipper.line_at(p) - lfs_stepped_over;
-                        if (!results.append(static_cast<std::int32_t>(line))) return false;
-                    }
-                    after_closer = closing;
+        const std::uint8_t taken = transition_index.find(static_cast<std::size_t>(state_), u, [&](std::uint8_t i) {
+            const transition_row& row = transitions[i];
+            const auto length = static_cast<std::size_t>(row.length);
+            return row.whole_word ? whole_word_rest_matches_folding(text, p, row.token, length)
+                                  : rest_matches_folding(text, p, row.token, length);
+        });
+        if (taken != transition_index.none) {
+            state_ = transitions[taken].to;
+            p += static_cast<std::size_t>(transitions[taken].length) - 1;
+            lfs_stepped_over_ += transition_lfs[taken];
+        }
+        return true;
+    }
+
+private:
+    result_list& results_;
+    std::int32_t state_ = code;
+    bool after_closer_ = false;
+    std::uint32_t lfs_stepped_over_ = 0;  // inside tokens taken: the walk never counts them
+};
+
+// What the walk over groups reads from one group.
+struct group_masks {
+    std::uint64_t lfs;
+    std::uint64_t code_stops;  // where a row or keyword may begin in code
+    std::uint64_t toggles;
+    std::uint64_t ends;  // the NUL, and lanes past it
+};
+
+// The walk over whole groups read with the instruction set `Isa`.
+template <class Isa>
+class group_walker {
+public:
+    group_walker(const unit* text, result_list& results) noexcept : text_(text), rules_(results) {}
+
+    bool run() noexcept
+    {
+        constexpr std::uintptr_t group_bytes = group_units * sizeof(unit);
+        const auto start = reinterpret_cast<std::uintptr_t>(text_);
+        std::uintptr_t group = start & ~(group_bytes - 1);
+        const std::size_t first = (start - group) / sizeof(unit);
+        std::size_t lane = first;  // where the walk goes on in the group
+        for (;; group += group_bytes) {
+            const typename Isa::loaded g = Isa::load(text_, group);
+            const std::uint64_t text_lanes = ~std::uint64_t{0} << (group == (start & ~(group_bytes - 1)) ? first : 0);
+            const std::uint64_t lfs = Isa::lfs(g) & text_lanes;
+            if (lane < group_units) {
+                const std::uint64_t from = ~std::uint64_t{0} << lane;
+                // The text's first unit is always visited: the lane before it
+                // in the group is not the text's, so the masks cannot tell
+                // whether a word may begin there.
+                const std::uint64_t first_unit = lane == first && group <= start ? std::uint64_t{1} << first : 0;
+                const bool in_code = rules_.state() == code;
+                const std::uint64_t code_stops = in_code ? Isa::template stops<stops, code>(g) | first_unit : 0;
+                if (((in_code ? code_stops : state_stops(g)) & from) != 0) {
+                    const group_masks masks{lfs, in_code ? code_stops : Isa::template stops<stops, code>(g),
+                                            Isa::template holding<masked.toggle>(g),
+                                            Isa::template holding<nul>(g) & text_lanes};
+                    const auto position = static_cast<std::size_t>(
+                        static_cast<std::ptrdiff_t>(group - start) / static_cast<std::ptrdiff_t>(sizeof(unit)));
+                    bool ended = false;
+                    if (!walk_lanes(masks, position, lane, ended)) return false;
+                    if (ended) return true;
+                } else {
+                    lane = group_units;
                 }
             }
+            lines_before_ += count_bits(lfs);
+            lane -= group_units;
+        }
+    }
 
-            const std::uint8_t taken =
-                transition_index.find(static_cast<std::size_t>(state), u, [&](std::uint8_t i) {
-                    const transition_row& row = transitions[i];
-                    const auto length = static_cast<std::size_t>(row.length);
-                    return row.whole_word ? whole_word_rest_matches_folding(text, p, row.token, length)
-                                          : rest_matches_folding(text, p, row.token, length);
-                });
-            if (taken != transition_index.none) {
-                state = transitions[taken].to;
-                p += static_cast<std::size_t>(transitions[taken].length) - 1;
-                lfs_stepped_over += transition_lfs[taken];
+private:
+    // Outside code.
+    std::uint64_t state_stops(const typename Isa::loaded& g) const noexcept
+    {
+        if (rules_.state() == masked.toggled) return Isa::template stops<stops, masked.toggled>(g);
+        return Isa::template stops<stops, masked.line>(g);
+    }
+
+    // From `lane` of the group at text position `group` to its end: the line
+    // state to its LF, the toggled state by its toggles, and every other stop
+    // in code visited. `lane` comes out at least group_units: where the walk
+    // goes on, counted from this group. `ended` when the group holds the NUL.
+    bool walk_lanes(const group_masks& m, std::size_t group, std::size_t& lane, bool& ended) noexcept
+    {
+        const auto line_at = [&](std::size_t p) {
+            const std::uint64_t up_to_p = ~std::uint64_t{0} >> (group_units - 1 - (p - group));
+            return lines_before_ + count_bits(m.lfs & up_to_p);
+        };
+        while (lane < group_units) {
+            // The lanes from `lane` up to the NUL, if the group holds it.
+            const std::uint64_t from = ~std::uint64_t{0} << lane;
+            const std::uint64_t end = m.ends & from;
+            const std::uint64_t live = end != 0 ? from & ((end & (0 - end)) - 1) : from;
+            ended = end != 0;
+
+            if (rules_.state() == masked.line) {
+                const std::uint64_t lf_lanes = m.lfs & live;
+                if (lf_lanes == 0) {
+                    lane = group_units;
+                    return true;
+                }
+                lane = static_cast<std::size_t>(std::countr_zero(lf_lanes)) + 1;
+                rules_.enter(code);
+                continue;
+            }
+
+            const bool toggled = rules_.state() == masked.toggled;
+            const std::uint64_t toggles = m.toggles & live;
+            const std::uint64_t inside = toggled ? ~prefix_xor(toggles) : prefix_xor(toggles);
+            std::uint64_t visits = (m.code_stops & ~m.toggles) & live & ~inside;
+            // Visits in code up to the first that takes a token: the lanes
+            // after it are seen anew.
+            bool took = false;
+            for (; visits != 0; visits &= visits - 1) {
+                const auto at = static_cast<std::size_t>(std::countr_zero(visits));
+                std::size_t p = group + at;
+                rules_.enter(code);
+                if (!rules_.visit(text_, p, line_at)) return false;
+                if (rules_.state() != code || p != group + at) {
+                    lane = p + 1 - group;
+                    took = true;
+                    break;
+                }
+            }
+            if (!took) {
+                // No token taken: the toggles decide the state at the group's end.
+                const bool toggled_at_end = toggled != ((count_bits(toggles) & 1U) != 0);
+                rules_.enter(toggled_at_end ? masked.toggled : code);
+                lane = group_units;
             }
         }
         return true;
     }
 
+    const unit* text_;
+    rules rules_;
+    std::uint32_t lines_before_ = 1;  // 1 + the LFs before the group; wraps on 2^32 lines
+};
+
+// The walk, for any skipper (see skipping_walk.hpp).
+struct skipping {
+    template <class Skipper>
+    static bool run(const unit* text, result_list& results) noexcept
+    {
+        if constexpr (counts_groups<Skipper> && masked.usable) {
+            return group_walker<typename Skipper::isa>(text, results).run();
+        } else {
+            Skipper skipper(text);
+            rules walk(results);
+            const auto line_at = [&](std::size_t p) { return skipper.line_at(p); };
+            // The first position is always visited: a skipper reads the unit
+            // before a position, and there is none before the first.
+            for (std::size_t p = 0; text[p] != nul; p = skipper.next(p + 1, walk.state()))
+                if (!walk.visit(text, p, line_at)) return false;
+            return true;
+        }
+    }
 };
 
 }  // namespace

@@ -189,6 +189,16 @@ inline std::size_t first_lane_of_text(const unit* text, std::uintptr_t group)
     return start > group ? (start - group) / sizeof(unit) : 0;
 }
 
+// The group at `group`, from the text's first unit on.
+CORVALE_GROUP_TARGET CORVALE_READS_WHOLE_BLOCKS inline loaded_group load_text_group(const unit* text,
+                                                                                  std::uintptr_t group)
+{
+    const std::size_t first = first_lane_of_text(text, group);
+    // Only the text's first group starts before the text.
+    return first == 0 ? load_group(reinterpret_cast<const unit*>(group), 0)
+                      : load_group(reinterpret_cast<const unit*>(group), first);
+}
+
 template <std::size_t Sets>
 CORVALE_GROUP_TARGET inline void show_group(group_view<Sets>& view, const unit* text, std::uintptr_t group,
                                             const loaded_group& g, std::uint64_t lfs)
@@ -218,11 +228,8 @@ CORVALE_GROUP_TARGET CORVALE_READS_WHOLE_BLOCKS void find_in(const unit* text, g
     const auto at_address = reinterpret_cast<std::uintptr_t>(at);
 
     for (;; group += group_bytes) {
-        const std::size_t first = first_lane_of_text(text, group);
-        // Only the text's first group starts before the text.
-        const loaded_group g = first == 0 ? load_group(reinterpret_cast<const unit*>(group), 0)
-                                          : load_group(reinterpret_cast<const unit*>(group), first);
-        const std::uint64_t lfs = lf_lanes(g) & (~std::uint64_t{0} << first);
+        const loaded_group g = load_text_group(text, group);
+        const std::uint64_t lfs = lf_lanes(g) & (~std::uint64_t{0} << first_lane_of_text(text, group));
         if (at_address >= group + group_bytes) {  // wholly before `at`: only its LFs count
             lines_before += vector::count(lfs);
             continue;
@@ -256,23 +263,56 @@ CORVALE_GROUP_TARGET void classify_in(group_view<std::size(Sets)>& view)
     view.classified |= 1U << S;
 }
 
-// The lanes of a group's packed units holding one of `Units`.
+// The lanes of a loaded group holding one of `Units`.
 template <unit... Units>
-CORVALE_GROUP_TARGET inline std::uint64_t holding_lanes(const std::uint8_t* packed)
+CORVALE_GROUP_TARGET inline std::uint64_t loaded_lanes_holding(const loaded_group& g)
 {
     static_assert(((Units < 0x7F) && ...), "packed bytes stand for these units exactly");
     std::uint64_t lanes = 0;
     for (std::size_t k = 0; k < packed_count; ++k) {
-        const vec bytes = vector::load_packed(packed + k * vector::lanes);
         vec hit = vector::zero();
-        ((hit = vector::bit_or(hit, vector::eq(bytes, vector::splat(static_cast<char>(Units))))), ...);
+        ((hit = vector::bit_or(hit, vector::eq(g.packed[k], vector::splat(static_cast<char>(Units))))), ...);
         lanes |= lanes_of(hit, k);
     }
     return lanes;
 }
 
-// The skipper policy (see group_skipper in unit_skip.hpp).
+// The same from a group's packed units kept in memory.
+template <unit... Units>
+CORVALE_GROUP_TARGET inline std::uint64_t holding_lanes(const std::uint8_t* packed)
+{
+    loaded_group g;
+    for (std::size_t k = 0; k < packed_count; ++k) g.packed[k] = vector::load_packed(packed + k * vector::lanes);
+    return loaded_lanes_holding<Units...>(g);
+}
+
+// The skipper policy (see group_skipper in unit_skip.hpp), and the same
+// operations for a walk that reads the groups itself (see group_walk in
+// unit_skip.hpp).
 struct groups {
+    using loaded = loaded_group;
+
+    // The group at `group`, from the text's first unit on. Lanes before the
+    // text's first unit, and past the NUL, may hold anything.
+    CORVALE_GROUP_TARGET static loaded_group load(const unit* text, std::uintptr_t group)
+    {
+        return load_text_group(text, group);
+    }
+
+    CORVALE_GROUP_TARGET static std::uint64_t lfs(const loaded_group& g) { return lf_lanes(g); }
+
+    template <const auto& Sets, std::size_t S>
+    CORVALE_GROUP_TARGET static std::uint64_t stops(const loaded_group& g)
+    {
+        return stop_lanes<Sets, S>(g);
+    }
+
+    template <unit... Units>
+    CORVALE_GROUP_TARGET static std::uint64_t holding(const loaded_group& g)
+    {
+        return loaded_lanes_holding<Units...>(g);
+    }
+
     template <unit... Units>
     CORVALE_GROUP_TARGET static std::uint64_t lanes_holding(const std::uint8_t* packed)
     {

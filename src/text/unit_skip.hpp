@@ -41,6 +41,20 @@ constexpr unsigned count_bits(std::uint64_t bits) noexcept
     return static_cast<unsigned>((bits * 0x0101010101010101U) >> 56);
 }
 
+// Bit i set when an odd number of the bits 0 to i of `bits` are: the lanes
+// from one set bit up to the next, the first included and the second not.
+constexpr std::uint64_t prefix_xor(std::uint64_t bits) noexcept
+{
+    for (unsigned shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
+    return bits;
+}
+
+// The lane of the highest set bit of a non-zero mask.
+constexpr std::size_t highest_lane(std::uint64_t lanes) noexcept
+{
+    return static_cast<std::size_t>(std::bit_width(lanes)) - 1;
+}
+
 // A stop set's rules looked up by unit, for walking one unit at a time.
 struct stop_lookup {
     // For each unit below 0x80 as it stands in the text: the index of its
@@ -175,6 +189,8 @@ struct group_view {
 template <class Isa, const auto& Sets>
 class group_skipper {
 public:
+    using isa = Isa;
+
     explicit group_skipper(const unit* text) noexcept : text_(text)
     {
         Isa::template find<Sets>(text, view_, text, -1, lines_before_);
@@ -233,6 +249,10 @@ private:
     std::uint32_t lines_before_ = 1;  // 1 + the LFs before the group; wraps on 2^32 lines
     group_view<std::size(Sets)> view_;
 };
+
+// Whether a skipper lets a walk look at whole groups.
+template <class Skipper>
+constexpr bool counts_groups = requires(Skipper& skipper) { skipper.group_holding(std::size_t{0}); };
 
 // A skipper needs its units aligned to their size, as any UTF-16 text in
 // memory is; a host passing a misaligned pointer still gets the right answer,

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "scanners/transition_rows.hpp"
+#include "text/unit.hpp"
+
+namespace corvale {
+
+// Two shapes of lexical state that a walk over whole groups can follow from a
+// group's masks of units, without stopping in them, when a transition table
+// has them (and no states besides code and these two):
+// - a toggled state: entered from code by one unit (a quotation mark) and
+//   left by the same unit, a doubled unit staying inside. Whichever row takes
+//   a doubled unit, each such unit toggles the state, so the lanes inside are
+//   those from one of the units up to the next (see prefix_xor);
+// - a line state: left only by an LF, back to code. It runs from the token
+//   that opened it to the next LF.
+// Both are found from the rows at compile time; for a table of any other
+// shape `usable` is false, and the walk visits every stop instead.
+struct masked_states {
+    bool usable = false;
+    std::int32_t toggled = 0;
+    unit toggle = 0;
+    std::int32_t line = 0;
+};
+
+namespace masked_detail {
+
+template <class Row>
+constexpr bool one_unit_from_code(const Row& row, unit u, std::int32_t to)
+{
+    return row.from == code_state && row.length == 1 && row.token[0] == u && !row.whole_word && row.to == to;
+}
+
+// Whether `row` is the first code row beginning with its unit: the walk takes
+// it wherever that unit stands in code.
+template <class Row, std::size_t Rows>
+constexpr bool first_in_code(const Row (&rows)[Rows], const Row& row)
+{
+    for (const Row& other : rows) {
+        if (&other == &row) return true;
+        if (other.token != nullptr && other.from == code_state && other.token[0] == row.token[0]) return false;
+    }
+    return false;
+}
+
+template <class Row, std::size_t Rows>
+constexpr bool is_toggled(const Row (&rows)[Rows], std::int32_t state, unit u)
+{
+    bool leaves = false;
+    for (const Row& row : rows) {
+        if (row.token == nullptr) continue;
+        if (row.from == state) {
+            const bool back = row.length == 1 && row.token[0] == u && row.to == code_state;
+            const bool doubled = row.length == 2 && row.token[0] == u && row.token[1] == u && row.to == state;
+            if (!back && !doubled) return false;
+            leaves = leaves || back;
+        } else if (row.to == state) {
+            if (!one_unit_from_code(row, u, state) || !first_in_code(rows, row)) return false;
+        }
+    }
+    return leaves;
+}
+
+template <class Row, std::size_t Rows>
+constexpr bool is_line(const Row (&rows)[Rows], std::int32_t state)
+{
+    bool leaves = false;
+    for (const Row& row : rows) {
+        if (row.token == nullptr) continue;
+        if (row.from == state) {
+            if (row.length != 1 || row.token[0] != lf || row.to != code_state) return false;
+            leaves = true;
+        } else if (row.to == state && row.from != code_state) {
+            return false;
+        }
+    }
+    return leaves;
+}
+
+}  // namespace masked_detail
+
+// `keyword_first(u)` says whether a keyword the walk looks for in code begins
+// with u; the toggle may not.
+template <class Row, std::size_t Rows, class KeywordFirst>
+constexpr masked_states find_masked_states(const Row (&rows)[Rows], KeywordFirst keyword_first)
+{
+    using namespace masked_detail;
+    masked_states found;
+    for (const Row& row : rows) {
+        if (row.token == nullptr || row.from != code_state || row.length != 1 || row.whole_word) continue;
+        const unit u = row.token[0];
+        if (u == nul || u == lf || u >= 0x7F || keyword_first(u) || !first_in_code(rows, row)) continue;
+        if (found.toggled == 0 && is_toggled(rows, row.to, u)) {
+            found.toggled = row.to;
+            found.toggle = u;
+        }
+    }
+    for (const Row& row : rows)
+        if (row.token != nullptr && found.line == 0 && row.to != code_state && row.to != found.toggled &&
+            is_line(rows, row.to))
+            found.line = row.to;
+    if (found.toggled == 0 || found.line == 0) return {};
+    for (const Row& row : rows) {
+        if (row.token == nullptr) continue;
+        for (const std::int32_t state : {row.from, row.to})
+            if (state != code_state && state != found.toggled && state != found.line) return {};
+    }
+    found.usable = true;
+    return found;
+}
+
+}  // namespace corvale
