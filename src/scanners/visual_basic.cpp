@@ -102,38 +102,50 @@ public:
         const auto start = reinterpret_cast<std::uintptr_t>(text_);
         std::uintptr_t group = start & ~(group_bytes - 1);
         const std::size_t first = (start - group) / sizeof(unit);
-        std::size_t lane = first;  // where the walk goes on in the group
-        for (;; group += group_bytes) {
-            const typename Isa::loaded g = Isa::load(text_, group);
-            const std::uint64_t text_lanes = ~std::uint64_t{0} << (group == (start & ~(group_bytes - 1)) ? first : 0);
-            const std::uint64_t lfs = Isa::lfs(g) & text_lanes;
-            if (lane < group_units) {
-                const std::uint64_t from = ~std::uint64_t{0} << lane;
-                // The text's first unit is always visited: the lane before it
-                // in the group is not the text's, so the masks cannot tell
-                // whether a word may begin there.
-                const std::uint64_t first_unit = lane == first && group <= start ? std::uint64_t{1} << first : 0;
-                const bool in_code = rules_.state() == code;
-                const std::uint64_t code_stops = in_code ? Isa::template stops<stops, code>(g) | first_unit : 0;
-                if (((in_code ? code_stops : state_stops(g)) & from) != 0) {
-                    const group_masks masks{lfs, in_code ? code_stops : Isa::template stops<stops, code>(g),
-                                            Isa::template holding<masked.toggle>(g),
-                                            Isa::template holding<nul>(g) & text_lanes};
-                    const auto position = static_cast<std::size_t>(
-                        static_cast<std::ptrdiff_t>(group - start) / static_cast<std::ptrdiff_t>(sizeof(unit)));
-                    bool ended = false;
-                    if (!walk_lanes(masks, position, lane, ended)) return false;
-                    if (ended) return true;
-                } else {
-                    lane = group_units;
-                }
-            }
-            lines_before_ += count_bits(lfs);
-            lane -= group_units;
+        // The text's first group: its lanes before the text are not the
+        // text's, and its first unit is always visited, since the masks
+        // cannot tell whether a word may begin there.
+        std::size_t lane = first;
+        std::size_t position = 0 - first;  // of the group's lane 0, in the text
+        bool ended = false;
+        if (!walk_group<true>(group, position, lane, ended)) return false;
+        while (!ended) {
+            group += group_bytes;
+            position += group_units;
+            if (!walk_group<false>(group, position, lane, ended)) return false;
         }
+        return true;
     }
 
 private:
+    // The group at `group`, from `lane` on (where the walk goes on after it
+    // comes out, counted from the group; past it when a token spans groups).
+    template <bool First>
+    bool walk_group(std::uintptr_t group, std::size_t position, std::size_t& lane, bool& ended) noexcept
+    {
+        const typename Isa::loaded g = Isa::load(text_, group);
+        const std::uint64_t text_lanes = First ? ~std::uint64_t{0} << lane : ~std::uint64_t{0};
+        const std::uint64_t first_unit = First ? std::uint64_t{1} << lane : 0;
+        const std::uint64_t lfs = Isa::lfs(g) & text_lanes;
+        if (lane < group_units) {
+            const std::uint64_t from = ~std::uint64_t{0} << lane;
+            const bool in_code = rules_.state() == code;
+            const std::uint64_t code_stops = in_code ? Isa::template stops<stops, code>(g) | first_unit : 0;
+            if (((in_code ? code_stops : state_stops(g)) & from) != 0) {
+                const group_masks masks{lfs, in_code ? code_stops : Isa::template stops<stops, code>(g),
+                                        Isa::template holding<masked.toggle>(g),
+                                        Isa::template holding<nul>(g) & text_lanes};
+                if (!walk_lanes(masks, position, lane, ended)) return false;
+                if (ended) return true;
+            } else {
+                lane = group_units;
+            }
+        }
+        lines_before_ += count_bits(lfs);
+        lane -= group_units;
+        return true;
+    }
+
     // Outside code.
     std::uint64_t state_stops(const typename Isa::loaded& g) const noexcept
     {
@@ -171,7 +183,7 @@ private:
 
             const bool toggled = rules_.state() == masked.toggled;
             const std::uint64_t toggles = m.toggles & live;
-            const std::uint64_t inside = toggled ? ~prefix_xor(toggles) : prefix_xor(toggles);
+            const std::uint64_t inside = toggled ? ~Isa::prefix_xor(toggles) : Isa::prefix_xor(toggles);
             std::uint64_t visits = (m.code_stops & ~m.toggles) & live & ~inside;
             // Visits in code up to the first that takes a token: the lanes
             // after it are seen anew.

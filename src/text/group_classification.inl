@@ -301,6 +301,9 @@ struct groups {
 
     CORVALE_GROUP_TARGET static std::uint64_t lfs(const loaded_group& g) { return lf_lanes(g); }
 
+    // See prefix_xor in unit_skip.hpp.
+    CORVALE_GROUP_TARGET static std::uint64_t prefix_xor(std::uint64_t bits) { return vector::prefix_xor(bits); }
+
     template <const auto& Sets, std::size_t S>
     CORVALE_GROUP_TARGET static std::uint64_t stops(const loaded_group& g)
     {

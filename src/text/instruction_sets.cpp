@@ -23,14 +23,14 @@ x86_features detect() noexcept
     // The compiler's check for AVX2 includes the operating system's support
     // for the wide registers.
     found.avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                 __builtin_cpu_supports("popcnt");
+                 __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("pclmul");
 #elif CORVALE_X86_SKIPPERS && defined(_MSC_VER)
     int info[4] = {};
     __cpuid(info, 0);
     const int highest = info[0];
     __cpuid(info, 1);
     found.sse2 = (info[3] & (1 << 26)) != 0;
-    const bool popcnt = (info[2] & (1 << 23)) != 0;
+    const bool popcnt = (info[2] & (1 << 23)) != 0 && (info[2] & (1 << 1)) != 0;  // and PCLMULQDQ
     const bool os_saves_wide_registers =
         (info[2] & (1 << 27)) != 0 && (info[2] & (1 << 28)) != 0 && (_xgetbv(0) & 6) == 6;
     if (highest >= 7 && popcnt && os_saves_wide_registers) {

@@ -15,7 +15,7 @@ namespace corvale {
 enum class instruction_set {
     portable,  // one unit at a time
     sse2,
-    avx2,  // with BMI1 and POPCNT, which every AVX2 processor has
+    avx2,  // with BMI1, POPCNT and PCLMULQDQ, which every AVX2 processor has
 };
 
 // True when this build carries the set and the processor (and, for AVX2, the

@@ -28,7 +28,7 @@
 
 #if defined(__GNUC__) || defined(__clang__)
 #define CORVALE_TARGET_SSE2 __attribute__((target("sse2")))
-#define CORVALE_TARGET_AVX2 __attribute__((target("avx2,bmi,popcnt")))
+#define CORVALE_TARGET_AVX2 __attribute__((target("avx2,bmi,popcnt,pclmul")))
 // Whole aligned blocks are read, also the units of the last block after the
 // NUL (and of the first block before the text); the masks drop them before
 // any decision. Such a block never crosses a page, so the reads are safe, but
@@ -104,8 +104,9 @@ struct sse2_vector {
     {
         return static_cast<std::uint32_t>(_mm_movemask_epi8(a));
     }
-    // SSE2 processors need not have an instruction for it.
+    // SSE2 processors need not have an instruction for these.
     CORVALE_TARGET_SSE2 static unsigned count(std::uint64_t bits) { return count_bits(bits); }
+    CORVALE_TARGET_SSE2 static std::uint64_t prefix_xor(std::uint64_t bits) { return corvale::prefix_xor(bits); }
     // 0x7F and every byte from 0x80 up (negative as signed bytes).
     CORVALE_TARGET_SSE2 static type non_ascii(type a)
     {
@@ -203,6 +204,15 @@ struct avx2_vector {
     CORVALE_TARGET_AVX2 static unsigned count(std::uint64_t bits)
     {
         return static_cast<unsigned>(std::popcount(bits));
+    }
+    // A carry-less multiplication by all ones.
+    CORVALE_TARGET_AVX2 static std::uint64_t prefix_xor(std::uint64_t bits)
+    {
+        const __m128i product =
+            _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
+        std::uint64_t low;  // through memory: 32-bit x86 has no move of 64 bits to a general register
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&low), product);
+        return low;
     }
     CORVALE_TARGET_AVX2 static type non_ascii(type a)
     {
