@@ -98,7 +98,6 @@ public:
 
     bool run() noexcept
     {
-        constexpr std::uintptr_t group_bytes = group_units * sizeof(unit);
         const auto start = reinterpret_cast<std::uintptr_t>(text_);
         std::uintptr_t group = start & ~(group_bytes - 1);
         const std::size_t first = (start - group) / sizeof(unit);
@@ -107,32 +106,62 @@ public:
         // cannot tell whether a word may begin there.
         std::size_t lane = first;
         std::size_t position = 0 - first;  // of the group's lane 0, in the text
+        typename Isa::loaded g = Isa::load(text_, group);
         bool ended = false;
-        if (!walk_group<true>(group, position, lane, ended)) return false;
+        if (!walk_group<true>(g, state_stops(g) | std::uint64_t{1} << first, position, lane, ended)) return false;
         while (!ended) {
             group += group_bytes;
             position += group_units;
-            if (!walk_group<false>(group, position, lane, ended)) return false;
+            std::uint64_t stops_here = 0;
+            if (lane == 0) {
+                stops_here = skip_quiet_groups(group, position, g);
+            } else {
+                g = Isa::load(text_, group);
+                stops_here = state_stops(g);
+            }
+            if (!walk_group<false>(g, stops_here, position, lane, ended)) return false;
         }
         return true;
     }
 
 private:
-    // The group at `group`, from `lane` on (where the walk goes on after it
-    // comes out, counted from the group; past it when a token spans groups).
-    template <bool First>
-    bool walk_group(std::uintptr_t group, std::size_t position, std::size_t& lane, bool& ended) noexcept
+    static constexpr std::uintptr_t group_bytes = group_units * sizeof(unit);
+
+    // Moves on from `group` to the first group holding a stop of the current
+    // state, counting the LFs of those before it; loads it into `g` and
+    // returns its stops.
+    std::uint64_t skip_quiet_groups(std::uintptr_t& group, std::size_t& position, typename Isa::loaded& g) noexcept
     {
-        const typename Isa::loaded g = Isa::load(text_, group);
+        const std::int32_t state = rules_.state();
+        if (state == code) return skip_quiet_groups<code>(group, position, g);
+        if (state == masked.toggled) return skip_quiet_groups<masked.toggled>(group, position, g);
+        return skip_quiet_groups<masked.line>(group, position, g);
+    }
+
+    template <std::int32_t State>
+    std::uint64_t skip_quiet_groups(std::uintptr_t& group, std::size_t& position, typename Isa::loaded& g) noexcept
+    {
+        for (;; group += group_bytes, position += group_units) {
+            g = Isa::load(text_, group);
+            const std::uint64_t found = Isa::template stops<stops, State>(g);
+            if (found != 0) return found;
+            lines_before_ += count_bits(Isa::lfs(g));
+        }
+    }
+
+    // The group `g` at text position `position`, holding `state_stops` (the
+    // stops of the current state), from `lane` on. `lane` comes out where
+    // the walk goes on, counted from the next group (past it when a token
+    // spans groups).
+    template <bool First>
+    bool walk_group(const typename Isa::loaded& g, std::uint64_t state_stops, std::size_t position,
+                    std::size_t& lane, bool& ended) noexcept
+    {
         const std::uint64_t text_lanes = First ? ~std::uint64_t{0} << lane : ~std::uint64_t{0};
-        const std::uint64_t first_unit = First ? std::uint64_t{1} << lane : 0;
         const std::uint64_t lfs = Isa::lfs(g) & text_lanes;
         if (lane < group_units) {
-            const std::uint64_t from = ~std::uint64_t{0} << lane;
-            const bool in_code = rules_.state() == code;
-            const std::uint64_t code_stops = in_code ? Isa::template stops<stops, code>(g) | first_unit : 0;
-            if (((in_code ? code_stops : state_stops(g)) & from) != 0) {
-                const group_masks masks{lfs, in_code ? code_stops : Isa::template stops<stops, code>(g),
+            if ((state_stops & (~std::uint64_t{0} << lane)) != 0) {
+                const group_masks masks{lfs, rules_.state() == code ? state_stops : Isa::template stops<stops, code>(g),
                                         Isa::template holding<masked.toggle>(g),
                                         Isa::template holding<nul>(g) & text_lanes};
                 if (!walk_lanes(masks, position, lane, ended)) return false;
@@ -146,10 +175,11 @@ private:
         return true;
     }
 
-    // Outside code.
     std::uint64_t state_stops(const typename Isa::loaded& g) const noexcept
     {
-        if (rules_.state() == masked.toggled) return Isa::template stops<stops, masked.toggled>(g);
+        const std::int32_t state = rules_.state();
+        if (state == code) return Isa::template stops<stops, code>(g);
+        if (state == masked.toggled) return Isa::template stops<stops, masked.toggled>(g);
         return Isa::template stops<stops, masked.line>(g);
     }
 
