@@ -28,13 +28,13 @@ inline const corvale::instruction_set all_sets[] = {
     corvale::instruction_set::avx2,
 };
 
-// `text`'s units copied to `lane` units past a 64-byte boundary.
+// `text`'s units copied to `lane` units past a 128-byte boundary (a group).
 class placed_text {
 public:
-    placed_text(const std::u16string& text, std::size_t lane) : storage_(text.size() + 64)
+    placed_text(const std::u16string& text, std::size_t lane) : storage_(text.size() + 128)
     {
         const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
-        const std::uintptr_t aligned = (address + 63) & ~std::uintptr_t{63};
+        const std::uintptr_t aligned = (address + 127) & ~std::uintptr_t{127};
         start_ = storage_.data() + (aligned - address) / sizeof(corvale::unit) + lane;
         std::copy(text.begin(), text.end(), start_);
         start_[text.size()] = corvale::nul;
@@ -74,7 +74,7 @@ inline int differential_scanner(reference_walk reference, fast_walk fast, const 
 {
     for (const std::u16string& text : texts_from(data, size)) {
         compare_walks(reinterpret_cast<const corvale::unit*>(text.c_str()), reference, fast);
-        const placed_text moved(text, (text.size() * 7 + size) % 32);
+        const placed_text moved(text, (text.size() * 7 + size) % 64);
         compare_walks(moved.get(), reference, fast);
     }
     return 0;

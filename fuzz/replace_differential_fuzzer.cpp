@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::u16string> parts = corvale_fuzz::texts_from(data, size);
     parts.resize(std::max<std::size_t>(parts.size(), 3));
     compare(reinterpret_cast<const corvale::unit*>(parts[0].c_str()), parts[1], parts[2]);
-    const corvale_fuzz::placed_text moved(parts[0], (parts[0].size() * 7 + size) % 32);
+    const corvale_fuzz::placed_text moved(parts[0], (parts[0].size() * 7 + size) % 64);
     compare(moved.get(), parts[1], parts[2]);
     return 0;
 }

@@ -179,14 +179,14 @@ std::u16string generated_text(std::uint32_t variant, std::size_t pieces)
     return text;
 }
 
-// A text copied to `lane` units past a 64-byte boundary, so that it begins
-// at each position of the widest skipper's groups in turn.
+// A text copied to `lane` units past a 128-byte boundary (a group of 64
+// units), so that it begins at each position of the skippers' groups in turn.
 class placed_text {
 public:
-    placed_text(const std::u16string& text, std::size_t lane) : storage_(text.size() + 64)
+    placed_text(const std::u16string& text, std::size_t lane) : storage_(text.size() + 128)
     {
         auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
-        const std::uintptr_t aligned = (address + 63) & ~std::uintptr_t{63};
+        const std::uintptr_t aligned = (address + 127) & ~std::uintptr_t{127};
         start_ = storage_.data() + (aligned - address) / sizeof(unit) + lane;
         std::copy(text.begin(), text.end(), start_);
         start_[text.size()] = nul;
@@ -219,7 +219,7 @@ TEST(Differential, GeneratedTextsAtEveryGroupPosition)
 {
     for (std::uint32_t variant = 1; variant <= 3000; ++variant) {
         const std::u16string text = generated_text(variant, 1 + variant % 160);
-        const placed_text placed(text, variant % 32);
+        const placed_text placed(text, variant % 64);
         expect_same_lines(placed.get(), "generated text " + std::to_string(variant));
     }
 }
