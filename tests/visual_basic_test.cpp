@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "scan_results.hpp"
+#include "scanners/masked_states.hpp"
+#include "scanners/visual_basic.hpp"
 
 namespace {
 
@@ -72,6 +74,65 @@ TEST(VisualBasic, LeavesTheCallersTextUnchanged)
     const std::u16string before = text;
     vb_lines(text);
     EXPECT_EQ(text, before);
+}
+
+// Strings and comments are followed from masks only in tables of the shapes
+// the walk over groups knows (see masked_states.hpp); any other table is
+// walked stop by stop, so a row that breaks a shape must be seen.
+namespace shapes {
+
+using corvale::visual_basic::transition_row;
+
+constexpr bool no_keyword(corvale::unit) { return false; }
+constexpr bool keyword_at_quote(corvale::unit u) { return u == u'"'; }
+
+constexpr transition_row escaped_string[] = {
+    {1, u"'", 1, false, 2}, {2, u"\n", 1, false, 1}, {1, u"\"", 1, false, 3},
+    {3, u"\\\"", 2, false, 3}, {3, u"\"", 1, false, 1}, {0, nullptr, 0, false, 0},
+};
+constexpr transition_row continued_comment[] = {
+    {1, u"'", 1, false, 2}, {2, u"_\n", 2, false, 2}, {2, u"\n", 1, false, 1},
+    {1, u"\"", 1, false, 3}, {3, u"\"", 1, false, 1}, {0, nullptr, 0, false, 0},
+};
+constexpr transition_row fourth_state[] = {
+    {1, u"'", 1, false, 2}, {2, u"\n", 1, false, 1}, {1, u"\"", 1, false, 3},
+    {3, u"\"", 1, false, 1}, {1, u"#", 1, false, 4}, {4, u"\n", 1, false, 1}, {0, nullptr, 0, false, 0},
+};
+constexpr transition_row string_from_a_comment[] = {
+    {1, u"'", 1, false, 2}, {2, u"\n", 1, false, 1}, {1, u"\"", 1, false, 3},
+    {3, u"\"", 1, false, 1}, {2, u"\"", 1, false, 3}, {0, nullptr, 0, false, 0},
+};
+
+}  // namespace shapes
+
+TEST(VisualBasic, MaskedStatesOnlyInTablesOfTheirShape)
+{
+    constexpr corvale::masked_states own =
+        corvale::find_masked_states(corvale::visual_basic::transitions, shapes::no_keyword);
+    EXPECT_TRUE(own.usable);
+    EXPECT_EQ(own.toggled, corvale::visual_basic::string);
+    EXPECT_EQ(own.toggle, u'"');
+    EXPECT_EQ(own.line, corvale::visual_basic::comment);
+
+    struct shape_case {
+        const char* name;
+        corvale::masked_states found;
+    };
+    const shape_case unusable[] = {
+        {"a string with escapes",
+         corvale::find_masked_states(shapes::escaped_string, shapes::no_keyword)},
+        {"a comment continued on the next line",
+         corvale::find_masked_states(shapes::continued_comment, shapes::no_keyword)},
+        {"a state of neither shape", corvale::find_masked_states(shapes::fourth_state, shapes::no_keyword)},
+        {"a string opened inside a comment",
+         corvale::find_masked_states(shapes::string_from_a_comment, shapes::no_keyword)},
+        {"a keyword beginning with the quotation mark",
+         corvale::find_masked_states(corvale::visual_basic::transitions, shapes::keyword_at_quote)},
+    };
+    for (const shape_case& c : unusable) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.found.usable);
+    }
 }
 
 }  // namespace
