@@ -195,10 +195,12 @@ private:
         };
         while (lane < group_units) {
             // The lanes from `lane` up to the NUL, if the group holds it.
+            // (Lanes past the NUL hold whatever memory did: only the count of
+            // trailing zeros, which memory checkers follow, looks at them.)
             const std::uint64_t from = ~std::uint64_t{0} << lane;
-            const std::uint64_t end = m.ends & from;
-            const std::uint64_t live = end != 0 ? from & ((end & (0 - end)) - 1) : from;
-            ended = end != 0;
+            const auto end = static_cast<std::size_t>(std::countr_zero(m.ends & from));
+            ended = end != group_units;
+            const std::uint64_t live = ended ? from & ((std::uint64_t{1} << end) - 1) : from;
 
             if (rules_.state() == masked.line) {
                 const std::uint64_t lf_lanes = m.lfs & live;
