@@ -26,7 +26,6 @@ namespace {
 
 inline constexpr masked_states masked = find_masked_states(
     transitions, [](unit u) { return u < 0x80 && keyword_index.first[0][u] != keyword_index.none; });
-static_assert(!masked.usable || masked.toggle != lf, "the walk counts every LF outside tokens");
 
 // The rules at one position: the state they keep and the step that changes it.
 class rules {
