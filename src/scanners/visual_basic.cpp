@@ -216,8 +216,8 @@ private:
             const std::uint64_t toggles = m.toggles & live;
             const std::uint64_t inside = toggled ? ~Isa::prefix_xor(toggles) : Isa::prefix_xor(toggles);
             std::uint64_t visits = (m.code_stops & ~m.toggles) & live & ~inside;
-            // Visits in code up to the first that takes a token: the lanes
-            // after it are seen anew.
+            // Visits, all in code, up to the first that takes a token: the
+            // lanes after it are seen anew.
             bool took = false;
             for (; visits != 0; visits &= visits - 1) {
                 const auto at = static_cast<std::size_t>(std::countr_zero(visits));
@@ -251,6 +251,7 @@ struct skipping {
     static bool run(const unit* text, result_list& results) noexcept
     {
         if constexpr (counts_groups<Skipper> && masked.usable) {
+            // The walk loads the groups itself, with the skipper's instruction set.
             return group_walker<typename Skipper::isa>(text, results).run();
         } else {
             Skipper skipper(text);

@@ -287,8 +287,7 @@ CORVALE_GROUP_TARGET inline std::uint64_t holding_lanes(const std::uint8_t* pack
 }
 
 // The skipper policy (see group_skipper in unit_skip.hpp), and the same
-// operations for a walk that reads the groups itself (see group_walk in
-// unit_skip.hpp).
+// operations for a walk that loads the groups itself (the Visual Basic walk).
 struct groups {
     using loaded = loaded_group;
 

@@ -30,10 +30,10 @@ x86_features detect() noexcept
     const int highest = info[0];
     __cpuid(info, 1);
     found.sse2 = (info[3] & (1 << 26)) != 0;
-    const bool popcnt = (info[2] & (1 << 23)) != 0 && (info[2] & (1 << 1)) != 0;  // and PCLMULQDQ
+    const bool popcnt_and_clmul = (info[2] & (1 << 23)) != 0 && (info[2] & (1 << 1)) != 0;
     const bool os_saves_wide_registers =
         (info[2] & (1 << 27)) != 0 && (info[2] & (1 << 28)) != 0 && (_xgetbv(0) & 6) == 6;
-    if (highest >= 7 && popcnt && os_saves_wide_registers) {
+    if (highest >= 7 && popcnt_and_clmul && os_saves_wide_registers) {
         __cpuidex(info, 7, 0);
         found.avx2 = (info[1] & (1 << 5)) != 0 && (info[1] & (1 << 3)) != 0;
     }
