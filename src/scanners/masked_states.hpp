@@ -92,7 +92,8 @@ constexpr masked_states find_masked_states(const Row (&rows)[Rows], KeywordFirst
     for (const Row& row : rows) {
         if (row.token == nullptr || row.from != code_state || row.length != 1 || row.whole_word) continue;
         const unit u = row.token[0];
-        if (u == nul || u == lf || u >= 0x7F || keyword_first(u) || !first_in_code(rows, row)) continue;
+        if (u == nul || u == lf || u >= 0x7F || keyword_first(u)) continue;
+        // is_toggled also asks that this row be the first in code for u.
         if (found.toggled == 0 && is_toggled(rows, row.to, u)) {
             found.toggled = row.to;
             found.toggle = u;

@@ -137,6 +137,7 @@ private:
         return skip_quiet_groups<masked.line>(group, position, g);
     }
 
+    // The same for a state known here, so that the loop tests nothing else.
     template <std::int32_t State>
     std::uint64_t skip_quiet_groups(std::uintptr_t& group, std::size_t& position, typename Isa::loaded& g) noexcept
     {
