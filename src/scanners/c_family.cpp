@@ -1,22 +1,28 @@
 // The walk over the text as the host passed it, folding each unit as it is
-// read, so that a scan needs no memory beyond the result list. It visits only
-// the positions its skipper stops at: wherever a row leaving the current
-// state may begin, and in code wherever a bracket stands (see `stops`). At
-// every other position the reference walk would only count an LF, which the
-// skipper does, or, in code, make the unit the last significant one, which
-// matters only while that is `)`: then the walk looks at the units itself.
-// With a skipper of whole groups, the brackets of a group in code are not
-// visited one by one but counted from the group's masks of brackets and
-// blanks, up to the next position at which a row may begin.
+// read, so that a scan needs no memory beyond the result list.
+//
+// One unit at a time, a skipper finds the positions the walk must visit:
+// wherever a row leaving the current state may begin, and in code wherever a
+// bracket stands (see `stops`). At every other position the reference walk
+// would only count an LF, which the skipper does, or, in code, make the unit
+// the last significant one, which matters only while that is `)`: then the
+// walk looks at the units itself.
+//
+// With a vector instruction set the walk reads the text a group of 64 units
+// at a time: it visits only the positions where a row may begin (see
+// `row_stops`), which tells it which lanes of the group are code that no row
+// took, and then counts the brackets of those lanes from the group's masks
+// (see c_family_bodies.hpp).
 
 #include "scanners/c_family.hpp"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
+#include "scanners/c_family_bodies.hpp"
 #include "scanners/skipping_walk.hpp"
 #include "text/fold.hpp"
 #include "text/match.hpp"
@@ -26,12 +32,10 @@ namespace corvale::c_family {
 
 namespace {
 
-constexpr bool is_blank(unit u) noexcept { return u == u' ' || u == u'\t' || u == cr || u == lf; }
-
 // What a unit below 0x80, as it stands in the text, is to the walk in code:
 // the first unit of a row (the rows decide), a bracket that begins no row,
 // a blank that is not a stop, or anything else.
-enum class in_code : std::uint8_t { other, row, open_paren, close_paren, open_brace, close_brace, blank };
+enum class in_code : std::uint8_t { other, row, bracket, blank };
 
 constexpr std::array<in_code, 0x80> code_units = [] {
     constexpr stop_lookup code_stops{stops[code]};
@@ -40,14 +44,8 @@ constexpr std::array<in_code, 0x80> code_units = [] {
         const unit folded = fold(u);
         if (transition_index.first[code][folded] != transition_index.none || transition_index.non_ascii_rows[code])
             kinds[u] = in_code::row;
-        else if (folded == u'(')
-            kinds[u] = in_code::open_paren;
-        else if (folded == u')')
-            kinds[u] = in_code::close_paren;
-        else if (folded == u'{')
-            kinds[u] = in_code::open_brace;
-        else if (folded == u'}')
-            kinds[u] = in_code::close_brace;
+        else if (folded == u'(' || folded == u')' || folded == u'{' || folded == u'}')
+            kinds[u] = in_code::bracket;
         else if (is_blank(folded) && code_stops.rule_of[u] == 0)
             kinds[u] = in_code::blank;
     }
@@ -56,50 +54,50 @@ constexpr std::array<in_code, 0x80> code_units = [] {
 
 in_code kind_in_code(unit u) noexcept { return u < 0x80 ? code_units[u] : in_code::other; }
 
-// An apostrophe right after a letter or digit (of the text, whatever the walk
-// made of it) opens no character literal; at the first unit one does.
-bool opens_no_literal(const unit* text, std::size_t p) noexcept
-{
-    return text[p] == u'\'' && p > 0 && is_alnum(text[p - 1]);
-}
+// The lexical state and the rows that change it.
+class lexer {
+public:
+    std::int32_t state() const noexcept { return state_; }
 
-// Where a group of units holds the brackets the walk counts in code (those
-// that begin no row) and the units that can be the last significant one.
-struct group_brackets {
-    std::uint64_t open_paren = 0;
-    std::uint64_t close_paren = 0;
-    std::uint64_t open_brace = 0;
-    std::uint64_t close_brace = 0;
-    std::uint64_t significant = 0;  // not blank
+    // What the rows taken so far add to the line count, less the LFs inside
+    // their tokens (a skipper counts every LF; wraps like the count itself).
+    std::uint32_t line_adjustment() const noexcept { return line_adjustment_; }
 
-    // The lanes holding `bracket`, when it is a bracket of that kind.
-    template <unit Bracket, in_code Kind, class Skipper>
-    static std::uint64_t lanes_of(const Skipper& skipper) noexcept
+    // The first row leaving the current state that applies at p: takes it
+    // and moves p past its token. False when none applies.
+    bool take_row(const unit* text, std::size_t& p) noexcept
     {
-        if constexpr (code_units[Bracket] == Kind)
-            return skipper.template group_lanes_holding<Bracket>();
-        else
-            return 0;
+        const std::uint8_t taken =
+            transition_index.find(static_cast<std::size_t>(state_), fold(text[p]), [&](std::uint8_t i) {
+                const transition_row& row = transitions[i];
+                return rest_matches_folding(text, p, row.token, static_cast<std::size_t>(row.length)) &&
+                       !(row.from == code && opens_no_literal(text, p));
+            });
+        if (taken == transition_index.none) return false;
+        const transition_row& row = transitions[taken];
+        line_adjustment_ += static_cast<std::uint32_t>(row.line_increment) - transition_lfs[taken];
+        state_ = row.to;
+        p += static_cast<std::size_t>(row.length);
+        return true;
     }
 
-    template <class Skipper>
-    static group_brackets of(const Skipper& skipper) noexcept
+private:
+    // An apostrophe right after a letter or digit (of the text, whatever the
+    // walk made of it) opens no character literal; at the first unit one does.
+    static bool opens_no_literal(const unit* text, std::size_t p) noexcept
     {
-        return {lanes_of<u'(', in_code::open_paren>(skipper), lanes_of<u')', in_code::close_paren>(skipper),
-                lanes_of<u'{', in_code::open_brace>(skipper), lanes_of<u'}', in_code::close_brace>(skipper),
-                ~skipper.template group_lanes_holding<u' ', u'\t', cr, lf>()};
+        return text[p] == u'\'' && p > 0 && is_alnum(text[p - 1]);
     }
+
+    std::int32_t state_ = code;
+    std::uint32_t line_adjustment_ = 0;
 };
 
-// One walk over a text with a skipper: the state the rules keep, and the
-// steps that change it.
+// The walk one unit at a time, with a skipper that stops at brackets too.
 template <class Skipper>
-class skipping_walker {
+class unit_walker {
 public:
-    skipping_walker(const unit* text, result_list& results) noexcept
-        : text_(text), results_(results), skipper_(text)
-    {
-    }
+    unit_walker(const unit* text, result_list& results) noexcept : text_(text), bodies_(results), skipper_(text) {}
 
     bool run() noexcept
     {
@@ -107,23 +105,17 @@ public:
         // a position, and there is none before the first.
         std::size_t p = 0;
         for (unit at_p = text_[0]; at_p != nul; at_p = text_[p]) {
-            const in_code kind = state_ == code ? kind_in_code(at_p) : in_code::row;
-            if (kind != in_code::row && kind != in_code::other) {
-                // Brackets, the most frequent stops, begin no row: count them at once.
-                if (!count_bracket(kind, p)) return false;
-                ++p;
-            } else if (!take_row_or_count(p)) {
-                return false;
+            if (lexer_.state() != code || kind_in_code(at_p) != in_code::bracket) {
+                if (lexer_.take_row(text_, p)) {
+                    p = next_stop(p);
+                    continue;
+                }
             }
-
-            if constexpr (counts_groups<Skipper>) {
-                if (state_ != code)
-                    p = skipper_.next(p, state_);
-                else if (!count_brackets_to_row(p))
-                    return false;
-            } else {
-                p = next_stop(p);
+            if (lexer_.state() == code) {
+                const std::size_t at = p;
+                if (!bodies_.count(fold(at_p), [&] { return line_of(at); })) return false;
             }
+            p = next_stop(p + 1);
         }
         return true;
     }
@@ -131,213 +123,180 @@ public:
 private:
     std::int32_t line_of(std::size_t p) noexcept
     {
-        return static_cast<std::int32_t>(skipper_.line_at(p) + line_adjustment_);
+        return static_cast<std::int32_t>(skipper_.line_at(p) + lexer_.line_adjustment());
     }
 
-    // At a stop that is no bracket counted on its own: the first row that
-    // applies, or else, in code, the unit counted. Moves p past what it took.
-    bool take_row_or_count(std::size_t& p) noexcept
-    {
-        const unit u = fold(text_[p]);
-        const std::uint8_t taken = transition_index.find(static_cast<std::size_t>(state_), u, [&](std::uint8_t i) {
-            const transition_row& row = transitions[i];
-            return rest_matches_folding(text_, p, row.token, static_cast<std::size_t>(row.length)) &&
-                   !(row.from == code && opens_no_literal(text_, p));
-        });
-        if (taken != transition_index.none) {
-            const transition_row& row = transitions[taken];
-            line_adjustment_ += static_cast<std::uint32_t>(row.line_increment) - transition_lfs[taken];
-            state_ = row.to;
-            p += static_cast<std::size_t>(row.length);
-            return true;
-        }
-        if (state_ == code && !count(u, p)) return false;
-        ++p;
-        return true;
-    }
-
-    // The next stop from p, one at a time.
+    // The next stop from p. Blanks keep `)` the last significant unit; any
+    // other unit the skip would step over in code ends that.
     std::size_t next_stop(std::size_t p) noexcept
     {
-        if (state_ != code || !after_close_paren_) return skipper_.next(p, state_);
-        // Blanks keep `)` the last significant unit; any other unit the skip
-        // would step over ends that.
+        const std::int32_t state = lexer_.state();
+        if (state != code || !bodies_.after_close_paren()) return skipper_.next(p, state);
         while (kind_in_code(text_[p]) == in_code::blank) ++p;
-        const std::size_t stop = skipper_.next(p, state_);
-        if (stop != p) after_close_paren_ = false;
+        const std::size_t stop = skipper_.next(p, state);
+        if (stop != p) bodies_.passed_significant_unit();
         return stop;
     }
 
-    // Bracket counting and body detection on a unit in code that no row took.
-    // The depths never go below 0; while armed, only the brace that brings
-    // the depth below the armed depth matters (it can only be a `}`).
-    bool count(unit u, std::size_t p) noexcept
-    {
-        if (u == u'(') {
-            open_paren_line_ = line_of(p);
-            ++paren_depth_;
-        } else if (u == u')') {
-            if (paren_depth_ > 0) --paren_depth_;
-        } else if (u == u'{') {
-            ++brace_depth_;
-            if (armed_depth_ == 0 && paren_depth_ == 0 && after_close_paren_) {
-                if (!results_.append(open_paren_line_)) return false;
-                armed_depth_ = brace_depth_;
-            }
-        } else if (u == u'}') {
-            if (brace_depth_ > 0) --brace_depth_;
-            if (armed_depth_ > 0 && brace_depth_ < armed_depth_) armed_depth_ = 0;
-        }
-        if (!is_blank(u)) after_close_paren_ = u == u')';
-        return true;
-    }
+    const unit* text_;
+    lexer lexer_;
+    bodies bodies_;
+    Skipper skipper_;
+};
 
-    // The same for a bracket that begins no row, with as few branches as the
-    // rules allow: which bracket comes next is what a processor cannot guess.
-    bool count_bracket(in_code kind, std::size_t p) noexcept
-    {
-        const bool open_paren = kind == in_code::open_paren;
-        const bool close_paren = kind == in_code::close_paren;
-        const bool open_brace = kind == in_code::open_brace;
-        const bool close_brace = kind == in_code::close_brace;
-        const std::int32_t line = line_of(p);
-        open_paren_line_ = open_paren ? line : open_paren_line_;
-        paren_depth_ += static_cast<std::int32_t>(open_paren) -
-                        static_cast<std::int32_t>(close_paren && paren_depth_ > 0);
-        brace_depth_ += static_cast<std::int32_t>(open_brace) -
-                        static_cast<std::int32_t>(close_brace && brace_depth_ > 0);
-        if (open_brace && armed_depth_ == 0 && paren_depth_ == 0 && after_close_paren_) {
-            if (!results_.append(open_paren_line_)) return false;
-            armed_depth_ = brace_depth_;
-        }
-        // The depth is never below 0, so this disarms only an armed walk.
-        armed_depth_ = close_brace && brace_depth_ < armed_depth_ ? 0 : armed_depth_;
-        after_close_paren_ = close_paren;
-        return true;
-    }
+// The walk over whole groups read with the instruction set `Isa`.
+template <class Isa>
+class group_walker {
+public:
+    group_walker(const unit* text, result_list& results) noexcept : text_(text), bodies_(results) {}
 
-    // With a skipper of whole groups, the walk counts the brackets of each
-    // group in code at once, from the group's masks, up to the next position
-    // at which a row may begin (or the NUL), and moves p there. Every unit
-    // before it is one of code that no row takes, so the last significant
-    // unit is the last one that is not blank.
-    bool count_brackets_to_row(std::size_t& p) noexcept
+    bool run() noexcept
     {
+        const auto start = reinterpret_cast<std::uintptr_t>(text_);
+        std::uintptr_t group = start & ~(group_bytes - 1);
+        const std::size_t first = (start - group) / sizeof(unit);
+        // The text's first group: its lanes before the text are not the text's.
+        std::uint64_t text_lanes = ~std::uint64_t{0} << first;
+        std::size_t lane = first;
+        std::size_t position = 0 - first;  // of the group's lane 0, in the text
+        typename Isa::loaded g = Isa::load(text_, group);
         for (;;) {
-            // Groups holding neither a bracket nor a row's first unit are
-            // skipped; a unit skipped that is not blank ends a `)`'s turn as
-            // the last significant unit.
-            p = next_stop(p);
+            bool ended = false;
+            if (!walk_group(g, position, text_lanes, lane, ended)) return false;
+            if (ended) return true;
+            text_lanes = ~std::uint64_t{0};
+            group += group_bytes;
+            position += group_units;
+            lane -= group_units;
+            if (lane == 0 && lexer_.state() != code)
+                skip_quiet_groups(group, position, g, std::make_index_sequence<states>{});
+            else
+                g = Isa::load(text_, group);
+        }
+    }
 
-            const std::size_t group = skipper_.group_holding(p);
-            if (!masked_ || group != masked_group_) {
-                masks_ = group_brackets::of(skipper_);
-                masked_group_ = group;
-                masked_ = true;
-            }
-            const std::uint64_t from = ~std::uint64_t{0} << (p - group);
-            const std::uint64_t brackets =
-                masks_.open_paren | masks_.close_paren | masks_.open_brace | masks_.close_brace;
-            const std::uint64_t rows = skipper_.group_stops(code) & from & ~brackets;
-            // The lanes from p up to the first row's, or to the group's end.
+private:
+    static constexpr std::uintptr_t group_bytes = group_units * sizeof(unit);
+
+    // Outside code, moves on from `group` to the first group holding a stop
+    // of the current state (or the NUL), counting the LFs of those before
+    // it, and loads it into `g`.
+    template <std::size_t... S>
+    void skip_quiet_groups(std::uintptr_t& group, std::size_t& position, typename Isa::loaded& g,
+                           std::index_sequence<S...>) noexcept
+    {
+        const std::int32_t state = lexer_.state();
+        ((state == static_cast<std::int32_t>(S) ? skip_quiet_groups<S>(group, position, g) : void()), ...);
+    }
+
+    template <std::size_t State>
+    void skip_quiet_groups(std::uintptr_t& group, std::size_t& position, typename Isa::loaded& g) noexcept
+    {
+        for (;; group += group_bytes, position += group_units) {
+            g = Isa::load(text_, group);
+            if (Isa::template stops<row_stops, State>(g) != 0) return;
+            lines_before_ += count_bits(Isa::lfs(g));
+        }
+    }
+
+    template <std::size_t... S>
+    static std::uint64_t stops_of(const typename Isa::loaded& g, std::int32_t state, std::index_sequence<S...>)
+    {
+        std::uint64_t found = 0;
+        ((state == static_cast<std::int32_t>(S) ? void(found = Isa::template stops<row_stops, S>(g)) : void()),
+         ...);
+        return found;
+    }
+
+    // The group `g` at text position `position`, from `lane` on (its lanes of
+    // the text: `text_lanes`). `lane` comes out where the walk goes on,
+    // counted from this group (past its end when a token spans groups);
+    // `ended` when the group holds the NUL.
+    bool walk_group(const typename Isa::loaded& g, std::size_t position, std::uint64_t text_lanes,
+                    std::size_t& lane, bool& ended) noexcept
+    {
+        const std::uint64_t lfs = Isa::lfs(g) & text_lanes;
+        const std::uint64_t ends = Isa::template holding<nul>(g) & text_lanes;
+        std::uint64_t code_lanes = 0;
+        std::uint64_t code_stops = 0;
+        bool code_classified = false;
+        while (lane < group_units) {
+            // The lanes from `lane` up to the NUL, if the group holds it.
             // (Lanes past the NUL hold whatever memory did: only the count of
-            // trailing zeros, which memory checkers follow, looks at `rows`
-            // past its first set lane.)
-            const auto first_row = static_cast<std::size_t>(std::countr_zero(rows));
-            const std::uint64_t before_row =
-                first_row == group_units ? ~std::uint64_t{0} : (std::uint64_t{1} << first_row) - 1;
-            if (!count_in_group(group, from & before_row)) return false;
-            p = group + first_row;
-            if (first_row != group_units) return true;
-        }
-    }
+            // trailing zeros, which memory checkers follow, looks at them.)
+            const std::uint64_t from = ~std::uint64_t{0} << lane;
+            const auto end = static_cast<std::size_t>(std::countr_zero(ends & from));
+            ended = end != group_units;
+            const std::uint64_t live = ended ? from & ((std::uint64_t{1} << end) - 1) : from;
 
-    // Counts the brackets of the group at `group` in the lanes `range`.
-    bool count_in_group(std::size_t group, std::uint64_t range) noexcept
-    {
-        const group_brackets& m = masks_;
-        const std::uint64_t opens = m.open_paren & range;
-        const std::uint64_t open_braces = m.open_brace & range;
-        const auto close_braces = static_cast<std::int32_t>(std::popcount(m.close_brace & range));
-        if (armed_depth_ == 0 || brace_depth_ - armed_depth_ < close_braces) {
-            // In order: a brace may open a body or end one.
-            if (!count_in_order((m.open_paren | m.close_paren | m.open_brace | m.close_brace) & range, range,
-                                group))
-                return false;
-        } else {
-            // Inside a body that no brace here can end: no brace floors the
-            // depth or opens a body, and parentheses and braces no longer
-            // meet. The depth at a lane is `base` plus the `(` before it in
-            // the range; only a `)` can meet the floor.
-            brace_depth_ += static_cast<std::int32_t>(std::popcount(open_braces)) - close_braces;
-            std::int32_t base = paren_depth_;
-            for (std::uint64_t closes = m.close_paren & range; closes != 0; closes &= closes - 1) {
-                const std::uint64_t before = (closes & (0 - closes)) - 1;
-                base = std::max(base - 1, -static_cast<std::int32_t>(std::popcount(opens & before)));
+            const std::int32_t state = lexer_.state();
+            std::uint64_t visits = 0;
+            if (state == code) {
+                if (!code_classified) {
+                    code_stops = Isa::template stops<row_stops, code>(g);
+                    code_classified = true;
+                }
+                visits = code_stops & live;
+            } else {
+                visits = stops_of(g, state, std::make_index_sequence<states>{}) & live;
             }
-            paren_depth_ = base + static_cast<std::int32_t>(std::popcount(opens));
-        }
-        if (opens != 0) open_paren_line_ = line_of(group + highest_lane(opens));
-        const std::uint64_t significant = m.significant & range;
-        if (significant != 0) after_close_paren_ = (m.close_paren >> highest_lane(significant) & 1U) != 0;
-        return true;
-    }
-
-    // The brackets `brackets` of the lanes `range`, one after the other.
-    bool count_in_order(std::uint64_t brackets, std::uint64_t range, std::size_t group) noexcept
-    {
-        const group_brackets& m = masks_;
-        while (brackets != 0) {
-            const std::uint64_t bit = brackets & (0 - brackets);
-            brackets ^= bit;
-            const std::int32_t open_paren = (m.open_paren & bit) != 0;
-            const std::int32_t close_paren = (m.close_paren & bit) != 0;
-            const std::int32_t open_brace = (m.open_brace & bit) != 0;
-            const std::int32_t close_brace = (m.close_brace & bit) != 0;
-            paren_depth_ += open_paren - (close_paren & static_cast<std::int32_t>(paren_depth_ > 0));
-            brace_depth_ += open_brace - (close_brace & static_cast<std::int32_t>(brace_depth_ > 0));
-            if ((open_brace & static_cast<std::int32_t>(armed_depth_ == 0) &
-                 static_cast<std::int32_t>(paren_depth_ == 0)) != 0) {
-                const std::uint64_t before = m.significant & range & (bit - 1);
-                const bool after_paren =
-                    before != 0 ? (m.close_paren >> highest_lane(before) & 1U) != 0 : after_close_paren_;
-                if (after_paren) {
-                    const std::uint64_t opens = m.open_paren & range & (bit - 1);
-                    if (opens != 0) open_paren_line_ = line_of(group + highest_lane(opens));
-                    if (!results_.append(open_paren_line_)) return false;
-                    armed_depth_ = brace_depth_;
+            // Visits up to the first that takes a token: the lanes after it
+            // are seen anew, in the state it leads to.
+            bool took = false;
+            for (; visits != 0; visits &= visits - 1) {
+                const auto at = static_cast<std::size_t>(std::countr_zero(visits));
+                std::size_t p = position + at;
+                if (lexer_.take_row(text_, p)) {
+                    if (state == code) code_lanes |= live & ((std::uint64_t{1} << at) - 1);
+                    lane = p - position;
+                    took = true;
+                    break;
                 }
             }
-            // The depth is never below 0, so this disarms only an armed walk.
-            armed_depth_ &= (close_brace & static_cast<std::int32_t>(brace_depth_ < armed_depth_)) - 1;
+            if (!took) {
+                if (state == code) code_lanes |= live;
+                lane = group_units;
+            }
         }
+        if (code_lanes != 0) {
+            const group_brackets brackets{
+                Isa::template holding<u'('>(g), Isa::template holding<u')'>(g), Isa::template holding<u'{'>(g),
+                Isa::template holding<u'}'>(g), ~Isa::template holding<u' ', u'\t', cr, lf>(g)};
+            const auto line_of = [&](std::size_t at) {
+                const std::uint64_t up_to = ~std::uint64_t{0} >> (group_units - 1 - at);
+                return static_cast<std::int32_t>(lines_before_ + count_bits(lfs & up_to));
+            };
+            if (!bodies_.count_group(brackets.limited_to(code_lanes), line_of)) return false;
+        }
+        lines_before_ += count_bits(lfs);
         return true;
     }
 
     const unit* text_;
-    result_list& results_;
-    Skipper skipper_;
-    std::int32_t state_ = code;
-    std::int32_t paren_depth_ = 0;
-    std::int32_t brace_depth_ = 0;
-    std::int32_t armed_depth_ = 0;      // 0: looking for a body; else the depth of the body being skipped
-    std::int32_t open_paren_line_ = 0;  // of the most recent `(` in code
-    bool after_close_paren_ = false;    // the last significant unit is `)`
-    // What the rows add to the line count, less the LFs inside the tokens
-    // they take (the skipper counts every LF; wraps like the count itself).
-    std::uint32_t line_adjustment_ = 0;
-    // The masks of the group the walk counts brackets in, once per group.
-    group_brackets masks_;
-    std::size_t masked_group_ = 0;
-    bool masked_ = false;
+    lexer lexer_;
+    bodies bodies_;
+    std::uint32_t lines_before_ = 1;  // 1 + the LFs before the group; wraps on 2^32 lines
 };
+
+// The group walk counts the lines of a group's brackets after it has taken
+// the group's rows, so it needs rows that add to the line count just the LFs
+// inside their tokens.
+constexpr bool rows_count_their_lfs = [] {
+    for (std::size_t i = 0; transitions[i].from != 0; ++i)
+        if (static_cast<std::uint32_t>(transitions[i].line_increment) != transition_lfs[i]) return false;
+    return true;
+}();
 
 // The walk, for any skipper (see skipping_walk.hpp).
 struct skipping {
     template <class Skipper>
     static bool run(const unit* text, result_list& results) noexcept
     {
-        return skipping_walker<Skipper>(text, results).run();
+        if constexpr (counts_groups<Skipper> && rows_count_their_lfs)
+            // The walk loads the groups itself, with the skipper's instruction set.
+            return group_walker<typename Skipper::isa>(text, results).run();
+        else
+            return unit_walker<Skipper>(text, results).run();
     }
 };
 

@@ -67,14 +67,16 @@ static_assert(lengths_agree(transitions, [](const transition_row& row) { return 
 inline constexpr unit brackets[] = u"(){}";
 
 // What the walk derives from the rows, so that a new row needs nothing else:
-// the rows by first unit, the LFs inside their tokens, and where a skip over
-// the text must stop in each state (wherever a row leaving it may begin and,
-// in code, a bracket).
+// the rows by first unit, the LFs inside their tokens, where a row leaving
+// each state may begin, and where a walk one unit at a time must stop (there
+// and, in code, at a bracket).
 inline constexpr std::size_t states = state_count(transitions);
 inline constexpr auto transition_index = index_transitions<states>(transitions);
 inline constexpr auto transition_lfs = transition_lfs_after_first_unit(transitions);
+inline constexpr auto row_stops =
+    stop_sets_from_rows<states>(transitions, [](const transition_row&) { return false; });
 inline constexpr auto stops = [] {
-    auto sets = stop_sets_from_rows<states>(transitions, [](const transition_row&) { return false; });
+    auto sets = row_stops;
     for (const unit* bracket = brackets; *bracket != nul; ++bracket) sets[code].add_unit(*bracket);
     return sets;
 }();

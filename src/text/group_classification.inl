@@ -277,17 +277,8 @@ CORVALE_GROUP_TARGET inline std::uint64_t loaded_lanes_holding(const loaded_grou
     return lanes;
 }
 
-// The same from a group's packed units kept in memory.
-template <unit... Units>
-CORVALE_GROUP_TARGET inline std::uint64_t holding_lanes(const std::uint8_t* packed)
-{
-    loaded_group g;
-    for (std::size_t k = 0; k < packed_count; ++k) g.packed[k] = vector::load_packed(packed + k * vector::lanes);
-    return loaded_lanes_holding<Units...>(g);
-}
-
 // The skipper policy (see group_skipper in unit_skip.hpp), and the same
-// operations for a walk that loads the groups itself (the Visual Basic walk).
+// operations for a walk that loads the groups itself.
 struct groups {
     using loaded = loaded_group;
 
@@ -313,12 +304,6 @@ struct groups {
     CORVALE_GROUP_TARGET static std::uint64_t holding(const loaded_group& g)
     {
         return loaded_lanes_holding<Units...>(g);
-    }
-
-    template <unit... Units>
-    CORVALE_GROUP_TARGET static std::uint64_t lanes_holding(const std::uint8_t* packed)
-    {
-        return holding_lanes<Units...>(packed);
     }
 
     template <const auto& Sets>

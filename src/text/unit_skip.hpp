@@ -177,13 +177,11 @@ struct group_view {
 //       std::uint32_t& lines_before);
 //   template <const auto& Sets> static void classify(group_view<...>& view,
 //       std::int32_t set);
-//   template <unit... Units> static std::uint64_t lanes_holding(
-//       const std::uint8_t* packed);
 // find moves the view on from its group (or to the text's first group when
 // it has none) to the first group holding a stop of `set` at or after `at`,
 // or to the group holding `at` when `set` is negative, adding the LFs of the
 // groups it leaves behind to `lines_before`. classify adds a set's stops to
-// the view; lanes_holding finds units among a view's packed ones. They read
+// the view. They read
 // the text only in aligned blocks that hold at least one unit of it, never
 // past the block that holds the NUL.
 template <class Isa, const auto& Sets>
@@ -216,43 +214,16 @@ public:
         return lines_before_ + count_bits(view_.lfs & up_to_p);
     }
 
-    // For a walk that looks at a whole group itself: moves on to the group
-    // holding p (under the same terms as next()), if the view is not there
-    // yet, and returns the position of its lane 0. line_at() then answers
-    // for any position in the group from p on.
-    std::size_t group_holding(std::size_t p) noexcept
-    {
-        if (p - view_.first_position >= group_units)
-            Isa::template find<Sets>(text_, view_, text_ + p, -1, lines_before_);
-        return view_.first_position;
-    }
-
-    // The stops of `set` in that group. Lanes before the position last asked
-    // for, before the text's first unit or past the NUL mean nothing.
-    std::uint64_t group_stops(std::int32_t set) noexcept
-    {
-        const auto set_index = static_cast<std::size_t>(set);
-        if (((view_.classified >> set_index) & 1U) == 0) Isa::template classify<Sets>(view_, set);
-        return view_.stops[set_index];
-    }
-
-    // The lanes of that group holding one of the units `Units`, each below
-    // 0x7F; the same proviso.
-    template <unit... Units>
-    std::uint64_t group_lanes_holding() const noexcept
-    {
-        return Isa::template lanes_holding<Units...>(view_.packed.data());
-    }
-
 private:
     const unit* text_;
     std::uint32_t lines_before_ = 1;  // 1 + the LFs before the group; wraps on 2^32 lines
     group_view<std::size(Sets)> view_;
 };
 
-// Whether a skipper lets a walk look at whole groups.
+// Whether a skipper reads whole groups with an instruction set, which a walk
+// can then use to read the groups itself.
 template <class Skipper>
-constexpr bool counts_groups = requires(Skipper& skipper) { skipper.group_holding(std::size_t{0}); };
+constexpr bool counts_groups = requires { typename Skipper::isa; };
 
 // A skipper needs its units aligned to their size, as any UTF-16 text in
 // memory is; a host passing a misaligned pointer still gets the right answer,

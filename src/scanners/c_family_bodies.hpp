@@ -1,0 +1,173 @@
+#pragma once
+
+// Bracket counting and body detection on the units of code that no row took,
+// one unit at a time or a group of 64 units at a time from the group's masks.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "frame/result_list.hpp"
+#include "text/unit.hpp"
+#include "text/unit_skip.hpp"
+
+namespace corvale::c_family {
+
+constexpr bool is_blank(unit u) noexcept { return u == u' ' || u == u'\t' || u == cr || u == lf; }
+
+// Where a group of units holds brackets and units that can be the last
+// significant one, each mask limited to the lanes of code that no row took.
+struct group_brackets {
+    std::uint64_t open_paren = 0;
+    std::uint64_t close_paren = 0;
+    std::uint64_t open_brace = 0;
+    std::uint64_t close_brace = 0;
+    std::uint64_t significant = 0;  // not blank
+
+    group_brackets limited_to(std::uint64_t lanes) const noexcept
+    {
+        return {open_paren & lanes, close_paren & lanes, open_brace & lanes, close_brace & lanes,
+                significant & lanes};
+    }
+};
+
+class bodies {
+public:
+    explicit bodies(result_list& results) noexcept : results_(results) {}
+
+    // A unit of code that no row took, at a position whose line
+    // `line_of()` gives. The depths never go below 0; while armed, only the
+    // brace that brings the depth below the armed depth matters (it can
+    // only be a `}`). False when the list could not grow.
+    template <class LineOf>
+    bool count(unit u, LineOf line_of) noexcept
+    {
+        if (u == u'(') {
+            open_paren_line_ = line_of();
+            ++paren_depth_;
+        } else if (u == u')') {
+            if (paren_depth_ > 0) --paren_depth_;
+        } else if (u == u'{') {
+            ++brace_depth_;
+            if (armed_depth_ == 0 && paren_depth_ == 0 && after_close_paren_) {
+                if (!results_.append(open_paren_line_)) return false;
+                armed_depth_ = brace_depth_;
+            }
+        } else if (u == u'}') {
+            if (brace_depth_ > 0) --brace_depth_;
+            if (armed_depth_ > 0 && brace_depth_ < armed_depth_) armed_depth_ = 0;
+        }
+        if (!is_blank(u)) after_close_paren_ = u == u')';
+        return true;
+    }
+
+    // Whether the last significant unit is `)`: a walk that steps over
+    // units of code that begin no row and are no brackets must then look
+    // at them, and tell when one is not blank.
+    bool after_close_paren() const noexcept { return after_close_paren_; }
+    void passed_significant_unit() noexcept { after_close_paren_ = false; }
+
+    // The units of a group's code, `m` limited to them; `line_of(lane)` gives
+    // the line of a lane. Brackets are taken one by one only where a body
+    // may open or end; elsewhere the depths are counted from the masks.
+    template <class LineOf>
+    bool count_group(const group_brackets& m, LineOf line_of) noexcept
+    {
+        const bool in_order = armed_depth_ != 0
+                                  ? dips(m.open_brace, m.close_brace, brace_depth_ - armed_depth_)
+                                  : (m.open_brace & after_close_paren_lanes(m)) != 0;
+        if (in_order) {
+            if (!count_in_order(m, line_of)) return false;
+        } else {
+            // No brace here opens a body or ends one (while armed, none
+            // brings the depth below the armed depth, so none meets the floor).
+            brace_depth_ = floored(brace_depth_, m.open_brace, m.close_brace);
+            paren_depth_ = floored(paren_depth_, m.open_paren, m.close_paren);
+        }
+        if (m.open_paren != 0) open_paren_line_ = line_of(highest_lane(m.open_paren));
+        if (m.significant != 0) after_close_paren_ = (m.close_paren >> highest_lane(m.significant) & 1U) != 0;
+        return true;
+    }
+
+private:
+    // The depth after `ups` and `downs` (lanes of one group) from `depth`,
+    // never below 0. The depth at a lane is `base` plus the ups before it;
+    // only a down can meet the floor.
+    static std::int32_t floored(std::int32_t depth, std::uint64_t ups, std::uint64_t downs) noexcept
+    {
+        const auto up_count = static_cast<std::int32_t>(count_bits(ups));
+        if (static_cast<std::int32_t>(count_bits(downs)) <= depth)
+            return depth + up_count - static_cast<std::int32_t>(count_bits(downs));
+        std::int32_t base = depth;
+        for (; downs != 0; downs &= downs - 1) {
+            const std::uint64_t before = (downs & (0 - downs)) - 1;
+            base = std::max(base - 1, -static_cast<std::int32_t>(count_bits(ups & before)));
+        }
+        return base + up_count;
+    }
+
+    // Whether the downs, counted against the ups before them, ever exceed
+    // `slack` (lanes of one group).
+    static bool dips(std::uint64_t ups, std::uint64_t downs, std::int32_t slack) noexcept
+    {
+        if (static_cast<std::int32_t>(count_bits(downs)) <= slack) return false;
+        std::int32_t seen = 0;
+        for (; downs != 0; downs &= downs - 1) {
+            const std::uint64_t before = (downs & (0 - downs)) - 1;
+            if (++seen - static_cast<std::int32_t>(count_bits(ups & before)) > slack) return true;
+        }
+        return false;
+    }
+
+    // The lanes whose last significant unit before them is `)`: those right
+    // after a `)` and, through a run of blank lanes (or lanes that are not
+    // code), the lane that ends the run. Adding a run's first lane to the
+    // run carries past its end.
+    std::uint64_t after_close_paren_lanes(const group_brackets& m) const noexcept
+    {
+        const std::uint64_t blank = ~m.significant;
+        const std::uint64_t follows = m.close_paren << 1 | std::uint64_t{after_close_paren_};
+        return follows | (((follows & blank) + blank) & ~blank);
+    }
+
+    // The brackets of `m`, one after the other.
+    template <class LineOf>
+    bool count_in_order(const group_brackets& m, LineOf line_of) noexcept
+    {
+        std::uint64_t brackets = m.open_paren | m.close_paren | m.open_brace | m.close_brace;
+        while (brackets != 0) {
+            const std::uint64_t bit = brackets & (0 - brackets);
+            brackets ^= bit;
+            const std::int32_t open_paren = (m.open_paren & bit) != 0;
+            const std::int32_t close_paren = (m.close_paren & bit) != 0;
+            const std::int32_t open_brace = (m.open_brace & bit) != 0;
+            const std::int32_t close_brace = (m.close_brace & bit) != 0;
+            paren_depth_ += open_paren - (close_paren & static_cast<std::int32_t>(paren_depth_ > 0));
+            brace_depth_ += open_brace - (close_brace & static_cast<std::int32_t>(brace_depth_ > 0));
+            if ((open_brace & static_cast<std::int32_t>(armed_depth_ == 0) &
+                 static_cast<std::int32_t>(paren_depth_ == 0)) != 0) {
+                const std::uint64_t before = m.significant & (bit - 1);
+                const bool after_paren =
+                    before != 0 ? (m.close_paren >> highest_lane(before) & 1U) != 0 : after_close_paren_;
+                if (after_paren) {
+                    const std::uint64_t opens = m.open_paren & (bit - 1);
+                    if (opens != 0) open_paren_line_ = line_of(highest_lane(opens));
+                    if (!results_.append(open_paren_line_)) return false;
+                    armed_depth_ = brace_depth_;
+                }
+            }
+            // The depth is never below 0, so this disarms only an armed walk.
+            armed_depth_ &= (close_brace & static_cast<std::int32_t>(brace_depth_ < armed_depth_)) - 1;
+        }
+        return true;
+    }
+
+    result_list& results_;
+    std::int32_t paren_depth_ = 0;
+    std::int32_t brace_depth_ = 0;
+    std::int32_t armed_depth_ = 0;      // 0: looking for a body; else the depth of the body being skipped
+    std::int32_t open_paren_line_ = 0;  // of the most recent `(` in code
+    bool after_close_paren_ = false;    // the last significant unit is `)`
+};
+
+}  // namespace corvale::c_family
