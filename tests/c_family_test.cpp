@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "scan_results.hpp"
+#include "scanners/c_family.hpp"
+#include "scanners/masked_states.hpp"
 
 namespace {
 
@@ -170,6 +172,59 @@ TEST(CFamily, LineNumbersPastSixteenBits)
         {"continued directive crossing 65536",
          std::u16string(65534, u'\n') + u"#define A \\\n  B\nvoid f() {\n}\n", {65537}},
     });
+}
+
+// Tables of other shapes, in the layout of the C-family rows.
+namespace shapes {
+
+using corvale::c_family::transition_row;
+
+constexpr transition_row no_doubled_escape[] = {
+    {1, u"\"", 1, 0, 5}, {5, u"\\\"", 2, 0, 5}, {5, u"\"", 1, 0, 1}, {0, nullptr, 0, 0, 0},
+};
+constexpr transition_row entered_after_an_escape[] = {
+    {1, u"\"\\", 2, 0, 5}, {5, u"\\\\", 2, 0, 5}, {5, u"\\\"", 2, 0, 5}, {5, u"\"", 1, 0, 1},
+    {0, nullptr, 0, 0, 0},
+};
+constexpr transition_row escaped_other_unit[] = {
+    {1, u"\"", 1, 0, 5}, {5, u"\\\\", 2, 0, 5}, {5, u"\\\"", 2, 0, 5}, {5, u"\\n", 2, 0, 5},
+    {5, u"\"", 1, 0, 1}, {0, nullptr, 0, 0, 0},
+};
+constexpr transition_row comment_left_by_two_units[] = {
+    {1, u"//", 2, 0, 3}, {3, u"\r\n", 2, 0, 1}, {0, nullptr, 0, 0, 0},
+};
+
+}  // namespace shapes
+
+TEST(CFamily, StatesFollowedFromMasksOnlyInTablesOfTheirShape)
+{
+    using corvale::state_shape;
+    namespace c = corvale::c_family;
+    constexpr auto own = corvale::find_state_shapes<c::states>(c::transitions);
+    EXPECT_EQ(own[c::line_comment].kind, state_shape::line);
+    for (const auto& [state, quote] : {std::pair{c::string, u'"'}, std::pair{c::character, u'\''}}) {
+        EXPECT_EQ(own[state].kind, state_shape::escaped_literal);
+        EXPECT_EQ(own[state].quote, quote);
+        EXPECT_EQ(own[state].escape, u'\\');
+    }
+    for (const int state : {c::directive, c::block_comment, c::verbatim_string, c::raw_string})
+        EXPECT_EQ(own[state].kind, state_shape::visited) << "state " << state;
+
+    struct shape_case {
+        const char* name;
+        state_shape::kind_t found;
+    };
+    const shape_case visited[] = {
+        {"no doubled escape unit", corvale::find_state_shapes<6>(shapes::no_doubled_escape)[5].kind},
+        {"entered by a token ending in the escape unit",
+         corvale::find_state_shapes<6>(shapes::entered_after_an_escape)[5].kind},
+        {"another escaped unit", corvale::find_state_shapes<6>(shapes::escaped_other_unit)[5].kind},
+        {"a comment left by two units", corvale::find_state_shapes<6>(shapes::comment_left_by_two_units)[3].kind},
+    };
+    for (const shape_case& c : visited) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.found, state_shape::visited);
+    }
 }
 
 }  // namespace

@@ -224,6 +224,28 @@ TEST(Differential, GeneratedTextsAtEveryGroupPosition)
     }
 }
 
+// A run of escape units before a quotation mark, of every length, crossing
+// group boundaries at every position: whether the mark ends the literal
+// turns on the run's length alone.
+TEST(Differential, EscapeRunsAcrossGroups)
+{
+    for (const char16_t quote : {u'"', u'\''}) {
+        for (std::size_t run = 0; run <= 70; ++run) {
+            std::u16string text = u"s = ";
+            text += quote;
+            text += std::u16string(run, u'\\');
+            text += quote;
+            text += u") {";
+            text += quote;
+            text += u"\nvoid f() {\n}\n";
+            for (std::size_t lane = 0; lane < 64; lane += 3) {
+                const placed_text placed(text, lane);
+                expect_same_lines(placed.get(), "a run of " + std::to_string(run) + " at lane " + std::to_string(lane));
+            }
+        }
+    }
+}
+
 TEST(Differential, LongGeneratedTexts)
 {
     for (std::uint32_t variant = 1; variant <= 4; ++variant) {

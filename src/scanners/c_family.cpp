@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "scanners/c_family_bodies.hpp"
+#include "scanners/masked_states.hpp"
 #include "scanners/skipping_walk.hpp"
 #include "text/fold.hpp"
 #include "text/match.hpp"
@@ -52,12 +53,16 @@ constexpr std::array<in_code, 0x80> code_units = [] {
     return kinds;
 }();
 
+// The states the group walk follows from masks (see masked_states.hpp).
+constexpr auto shapes = find_state_shapes<states>(transitions);
+
 in_code kind_in_code(unit u) noexcept { return u < 0x80 ? code_units[u] : in_code::other; }
 
 // The lexical state and the rows that change it.
 class lexer {
 public:
     std::int32_t state() const noexcept { return state_; }
+    void enter(std::int32_t state) noexcept { state_ = state; }
 
     // What the rows taken so far add to the line count, less the LFs inside
     // their tokens (a skipper counts every LF; wraps like the count itself).
@@ -196,7 +201,75 @@ private:
             g = Isa::load(text_, group);
             if (Isa::template stops<row_stops, State>(g) != 0) return;
             lines_before_ += count_bits(Isa::lfs(g));
+            escape_carry_ = false;  // the group held no escape unit
         }
+    }
+
+    // Where the current state ends in the lanes `live` (from `lane` on) when
+    // it is of a shape the masks show: moves `lane` past its end and enters
+    // code, or to the group's end. False for a state of any other shape.
+    template <std::size_t... S>
+    bool follow_masked(const typename Isa::loaded& g, std::uint64_t lfs, std::uint64_t live, std::size_t& lane,
+                       std::index_sequence<S...>) noexcept
+    {
+        const std::int32_t state = lexer_.state();
+        bool followed = false;
+        ((state == static_cast<std::int32_t>(S) ? void(followed = follow<S>(g, lfs, live, lane)) : void()), ...);
+        return followed;
+    }
+
+    template <std::size_t S>
+    bool follow(const typename Isa::loaded& g, std::uint64_t lfs, std::uint64_t live, std::size_t& lane) noexcept
+    {
+        constexpr state_shape shape = shapes[S];
+        if constexpr (shape.kind == state_shape::line) {
+            return end_at(lfs & live, lane);
+        } else if constexpr (shape.kind == state_shape::escaped_literal) {
+            const std::uint64_t quotes = Isa::template holding<shape.quote>(g) & live;
+            return end_at(quotes & ~escaped_lanes(Isa::template holding<shape.escape>(g) & live), lane);
+        } else {
+            (void)g, (void)lfs, (void)live, (void)lane;
+            return false;
+        }
+    }
+
+    // The state ends at the first of `ends`, if any: the walk goes on in
+    // code after it.
+    bool end_at(std::uint64_t ends, std::size_t& lane) noexcept
+    {
+        if (ends == 0) {
+            lane = group_units;
+            return true;
+        }
+        lane = static_cast<std::size_t>(std::countr_zero(ends)) + 1;
+        lexer_.enter(code);
+        escape_carry_ = false;
+        return true;
+    }
+
+    // The lanes right after an odd run of the escape units `escapes` (and
+    // lane 0 after the run the last group ended with). Runs are few: the
+    // loop takes one at a time.
+    std::uint64_t escaped_lanes(std::uint64_t escapes) noexcept
+    {
+        std::uint64_t escaped = 0;
+        if (escape_carry_) {
+            escaped = 1;  // an escaped escape unit escapes nothing
+            escapes &= ~std::uint64_t{1};
+            escape_carry_ = false;
+        }
+        while (escapes != 0) {
+            const auto start = static_cast<std::size_t>(std::countr_zero(escapes));
+            const auto length = static_cast<std::size_t>(std::countr_one(escapes >> start));
+            const std::size_t end = start + length;
+            if (end == group_units) {
+                escape_carry_ = length % 2 != 0;
+                break;
+            }
+            if (length % 2 != 0) escaped |= std::uint64_t{1} << end;
+            escapes &= ~std::uint64_t{0} << end;
+        }
+        return escaped;
     }
 
     template <std::size_t... S>
@@ -230,6 +303,7 @@ private:
             const std::uint64_t live = ended ? from & ((std::uint64_t{1} << end) - 1) : from;
 
             const std::int32_t state = lexer_.state();
+            if (state != code && follow_masked(g, lfs, live, lane, std::make_index_sequence<states>{})) continue;
             std::uint64_t visits = 0;
             if (state == code) {
                 if (!code_classified) {
@@ -247,6 +321,7 @@ private:
                 const auto at = static_cast<std::size_t>(std::countr_zero(visits));
                 std::size_t p = position + at;
                 if (lexer_.take_row(text_, p)) {
+                    escape_carry_ = false;
                     if (state == code) code_lanes |= live & ((std::uint64_t{1} << at) - 1);
                     lane = p - position;
                     took = true;
@@ -276,6 +351,7 @@ private:
     lexer lexer_;
     bodies bodies_;
     std::uint32_t lines_before_ = 1;  // 1 + the LFs before the group; wraps on 2^32 lines
+    bool escape_carry_ = false;       // in an escaped literal, lane 0 of the next group is escaped
 };
 
 // The group walk counts the lines of a group's brackets after it has taken

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "scanners/transition_rows.hpp"
+#include "text/stop_set.hpp"
 #include "text/unit.hpp"
 
 namespace corvale {
@@ -80,7 +82,72 @@ constexpr bool is_line(const Row (&rows)[Rows], std::int32_t state)
     return leaves;
 }
 
+template <class Row, std::size_t Rows>
+constexpr bool enters_only_after(const Row (&rows)[Rows], std::int32_t state, unit last)
+{
+    for (const Row& row : rows)
+        if (row.token != nullptr && row.to == state && row.from != state && row.token[row.length - 1] != last)
+            return false;
+    return true;
+}
+
 }  // namespace masked_detail
+
+// How a walk over whole groups finds where a state other than code ends,
+// from a group's masks, without visiting the units inside it:
+// - a line state (see above);
+// - an escaped literal: left back to code by one unit (the quotation mark)
+//   and kept by two-unit rows of an escape unit followed by itself or by the
+//   quotation mark. It ends at the first quotation mark not preceded by an
+//   odd run of escape units; every row entering it ends with the quotation
+//   mark, so that no run is under way where it begins.
+// Every other state is followed by visiting its stops.
+struct state_shape {
+    enum kind_t : std::uint8_t { visited, line, escaped_literal } kind = visited;
+    unit quote = 0;
+    unit escape = 0;
+};
+
+template <std::size_t States, class Row, std::size_t Rows>
+constexpr std::array<state_shape, States> find_state_shapes(const Row (&rows)[Rows])
+{
+    using namespace masked_detail;
+    std::array<state_shape, States> shapes{};
+    for (std::size_t s = 0; s < States; ++s) {
+        const auto state = static_cast<std::int32_t>(s);
+        if (state == code_state) continue;
+        if (is_line(rows, state)) {
+            shapes[s].kind = state_shape::line;
+            continue;
+        }
+        unit quote = 0, escape = 0;
+        bool back = false, doubled = false, escaped_quote = false, other = false;
+        for (const Row& row : rows) {
+            if (row.token == nullptr || row.from != state) continue;
+            if (row.length == 1 && row.to == code_state && !back) {
+                back = true;
+                quote = row.token[0];
+            } else if (row.length == 2 && row.to == state && (escape == 0 || escape == row.token[0])) {
+                escape = row.token[0];
+                doubled = doubled || row.token[1] == escape;
+                escaped_quote = escaped_quote || row.token[1] != escape;
+                if (row.token[1] != escape && quote != 0 && row.token[1] != quote) other = true;
+            } else {
+                other = true;
+            }
+        }
+        // The second unit of the escaped quotation mark's row, once the quotation mark is known.
+        for (const Row& row : rows)
+            if (row.token != nullptr && row.from == state && row.length == 2 && row.token[1] != escape &&
+                row.token[1] != quote)
+                other = true;
+        const auto plain = [](unit u) { return u != nul && u != lf && u < 0x7F && !is_small_ascii_letter(u); };
+        if (back && doubled && escaped_quote && !other && quote != escape && plain(quote) && plain(escape) &&
+            enters_only_after(rows, state, quote))
+            shapes[s] = {state_shape::escaped_literal, quote, escape};
+    }
+    return shapes;
+}
 
 // `keyword_first(u)` says whether a keyword the walk looks for in code begins
 // with u; the toggle may not.
