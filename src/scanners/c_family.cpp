@@ -334,14 +334,14 @@ private:
             }
         }
         if (code_lanes != 0) {
-            const group_brackets brackets{
-                Isa::template holding<u'('>(g), Isa::template holding<u')'>(g), Isa::template holding<u'{'>(g),
-                Isa::template holding<u'}'>(g), ~Isa::template holding<u' ', u'\t', cr, lf>(g)};
+            const group_brackets brackets{Isa::template holding<u'('>(g), Isa::template holding<u')'>(g),
+                                          Isa::template holding<u'{'>(g), Isa::template holding<u'}'>(g)};
+            const auto significant = [&] { return ~Isa::template holding<u' ', u'\t', cr, lf>(g) & code_lanes; };
             const auto line_of = [&](std::size_t at) {
                 const std::uint64_t up_to = ~std::uint64_t{0} >> (group_units - 1 - at);
                 return static_cast<std::int32_t>(lines_before_ + count_bits(lfs & up_to));
             };
-            if (!bodies_.count_group(brackets.limited_to(code_lanes), line_of)) return false;
+            if (!bodies_.count_group(brackets.limited_to(code_lanes), significant, line_of)) return false;
         }
         lines_before_ += count_bits(lfs);
         return true;

@@ -15,19 +15,17 @@ namespace corvale::c_family {
 
 constexpr bool is_blank(unit u) noexcept { return u == u' ' || u == u'\t' || u == cr || u == lf; }
 
-// Where a group of units holds brackets and units that can be the last
-// significant one, each mask limited to the lanes of code that no row took.
+// Where a group of units holds brackets, each mask limited to the lanes of
+// code that no row took.
 struct group_brackets {
     std::uint64_t open_paren = 0;
     std::uint64_t close_paren = 0;
     std::uint64_t open_brace = 0;
     std::uint64_t close_brace = 0;
-    std::uint64_t significant = 0;  // not blank
 
     group_brackets limited_to(std::uint64_t lanes) const noexcept
     {
-        return {open_paren & lanes, close_paren & lanes, open_brace & lanes, close_brace & lanes,
-                significant & lanes};
+        return {open_paren & lanes, close_paren & lanes, open_brace & lanes, close_brace & lanes};
     }
 };
 
@@ -67,25 +65,33 @@ public:
     bool after_close_paren() const noexcept { return after_close_paren_; }
     void passed_significant_unit() noexcept { after_close_paren_ = false; }
 
-    // The units of a group's code, `m` limited to them; `line_of(lane)` gives
-    // the line of a lane. Brackets are taken one by one only where a body
-    // may open or end; elsewhere the depths are counted from the masks.
-    template <class LineOf>
-    bool count_group(const group_brackets& m, LineOf line_of) noexcept
+    // The units of a group's code, `m` limited to them; `significant()`
+    // gives the lanes among them that are not blank, and `line_of(lane)` the
+    // line of a lane. Brackets are taken one by one only where a body may
+    // open or end; elsewhere the depths are counted from the masks.
+    template <class Significant, class LineOf>
+    bool count_group(const group_brackets& m, Significant significant, LineOf line_of) noexcept
     {
-        const bool in_order = armed_depth_ != 0
-                                  ? dips(m.open_brace, m.close_brace, brace_depth_ - armed_depth_)
-                                  : (m.open_brace & after_close_paren_lanes(m)) != 0;
-        if (in_order) {
-            if (!count_in_order(m, line_of)) return false;
-        } else {
-            // No brace here opens a body or ends one (while armed, none
-            // brings the depth below the armed depth, so none meets the floor).
-            brace_depth_ = floored(brace_depth_, m.open_brace, m.close_brace);
+        if (armed_depth_ != 0 && !dips(m.open_brace, m.close_brace, brace_depth_ - armed_depth_)) {
+            // Inside a body that no brace here ends: no brace meets the floor
+            // or opens a body. Which unit is the last significant one does
+            // not matter until the body ends, at a `}`, which is significant
+            // itself: the walk leaves it to the group holding that brace.
+            brace_depth_ += static_cast<std::int32_t>(count_bits(m.open_brace)) -
+                            static_cast<std::int32_t>(count_bits(m.close_brace));
             paren_depth_ = floored(paren_depth_, m.open_paren, m.close_paren);
+        } else {
+            const std::uint64_t lanes = significant();
+            if (armed_depth_ != 0 || (m.open_brace & after_close_paren_lanes(m, lanes)) != 0) {
+                if (!count_in_order(m, lanes, line_of)) return false;
+            } else {
+                // No brace here opens a body, and none ends one.
+                brace_depth_ = floored(brace_depth_, m.open_brace, m.close_brace);
+                paren_depth_ = floored(paren_depth_, m.open_paren, m.close_paren);
+            }
+            if (lanes != 0) after_close_paren_ = (m.close_paren >> highest_lane(lanes) & 1U) != 0;
         }
         if (m.open_paren != 0) open_paren_line_ = line_of(highest_lane(m.open_paren));
-        if (m.significant != 0) after_close_paren_ = (m.close_paren >> highest_lane(m.significant) & 1U) != 0;
         return true;
     }
 
@@ -123,16 +129,16 @@ private:
     // after a `)` and, through a run of blank lanes (or lanes that are not
     // code), the lane that ends the run. Adding a run's first lane to the
     // run carries past its end.
-    std::uint64_t after_close_paren_lanes(const group_brackets& m) const noexcept
+    std::uint64_t after_close_paren_lanes(const group_brackets& m, std::uint64_t significant) const noexcept
     {
-        const std::uint64_t blank = ~m.significant;
+        const std::uint64_t blank = ~significant;
         const std::uint64_t follows = m.close_paren << 1 | std::uint64_t{after_close_paren_};
         return follows | (((follows & blank) + blank) & ~blank);
     }
 
     // The brackets of `m`, one after the other.
     template <class LineOf>
-    bool count_in_order(const group_brackets& m, LineOf line_of) noexcept
+    bool count_in_order(const group_brackets& m, std::uint64_t significant, LineOf line_of) noexcept
     {
         std::uint64_t brackets = m.open_paren | m.close_paren | m.open_brace | m.close_brace;
         while (brackets != 0) {
@@ -146,7 +152,7 @@ private:
             brace_depth_ += open_brace - (close_brace & static_cast<std::int32_t>(brace_depth_ > 0));
             if ((open_brace & static_cast<std::int32_t>(armed_depth_ == 0) &
                  static_cast<std::int32_t>(paren_depth_ == 0)) != 0) {
-                const std::uint64_t before = m.significant & (bit - 1);
+                const std::uint64_t before = significant & (bit - 1);
                 const bool after_paren =
                     before != 0 ? (m.close_paren >> highest_lane(before) & 1U) != 0 : after_close_paren_;
                 if (after_paren) {
