@@ -157,9 +157,7 @@ public:
 
     bool run() noexcept
     {
-        const auto start = reinterpret_cast<std::uintptr_t>(text_);
-        std::uintptr_t group = start & ~(group_bytes - 1);
-        const std::size_t first = (start - group) / sizeof(unit);
+        auto [group, first] = first_group_of(text_);
         // The text's first group: its lanes before the text are not the text's.
         std::uint64_t text_lanes = ~std::uint64_t{0} << first;
         std::size_t lane = first;
@@ -181,8 +179,6 @@ public:
     }
 
 private:
-    static constexpr std::uintptr_t group_bytes = group_units * sizeof(unit);
-
     // Outside code, moves on from `group` to the first group holding a stop
     // of the current state (or the NUL), counting the LFs of those before
     // it, and loads it into `g`.

@@ -97,9 +97,7 @@ public:
 
     bool run() noexcept
     {
-        const auto start = reinterpret_cast<std::uintptr_t>(text_);
-        std::uintptr_t group = start & ~(group_bytes - 1);
-        const std::size_t first = (start - group) / sizeof(unit);
+        auto [group, first] = first_group_of(text_);
         // The text's first group: its lanes before the text are not the
         // text's, and its first unit is always visited, since the masks
         // cannot tell whether a word may begin there.
@@ -124,8 +122,6 @@ public:
     }
 
 private:
-    static constexpr std::uintptr_t group_bytes = group_units * sizeof(unit);
-
     // Moves on from `group` to the first group holding a stop of the current
     // state, counting the LFs of those before it; loads it into `g` and
     // returns its stops.

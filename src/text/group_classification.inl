@@ -219,7 +219,6 @@ template <const auto& Sets, std::size_t S>
 CORVALE_GROUP_TARGET CORVALE_READS_WHOLE_BLOCKS void find_in(const unit* text, group_view<std::size(Sets)>& view,
                                                              const unit* at, std::uint32_t& lines_before)
 {
-    constexpr std::uintptr_t group_bytes = group_units * sizeof(unit);
     std::uintptr_t group = reinterpret_cast<std::uintptr_t>(view.group) + group_bytes;
     if (view.group != nullptr)
         lines_before += vector::count(view.lfs);

@@ -149,6 +149,22 @@ private:
 // Units classified together by a vector skipper: 64, aligned to their size.
 inline constexpr std::size_t group_units = 64;
 
+// The bytes of a group, and the aligned group holding a text's first unit
+// with that unit's lane in it (units are aligned to their size).
+inline constexpr std::uintptr_t group_bytes = group_units * sizeof(unit);
+
+struct first_group {
+    std::uintptr_t group;
+    std::size_t lane;
+};
+
+inline first_group first_group_of(const unit* text) noexcept
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(text);
+    const std::uintptr_t group = start & ~(group_bytes - 1);
+    return {group, (start - group) / sizeof(unit)};
+}
+
 // One group's classification: bit i of each mask stands for the unit at
 // group + i. Lanes before the text, or before the position the walk asked
 // from, are clear; lanes after the NUL may be set. A group is classified for
