@@ -197,7 +197,7 @@ private:
             g = Isa::load(text_, group);
             if (Isa::template stops<row_stops, State>(g) != 0) return;
             lines_before_ += count_bits(Isa::lfs(g));
-            escape_carry_ = false;  // the group held no escape unit
+            escape_carry_ = false;  // an escape unit in its last lane would have been a stop
         }
     }
 
