@@ -21,7 +21,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "scanners/c_family_bodies.hpp"
 #include "scanners/masked_states.hpp"
@@ -117,10 +116,7 @@ public:
                     continue;
                 }
             }
-            if (lexer_.state() == code) {
-                const std::size_t at = p;
-                if (!bodies_.count(fold(at_p), [&] { return line_of(at); })) return false;
-            }
+            if (lexer_.state() == code && !bodies_.count(fold(at_p), [&] { return line_of(p); })) return false;
             p = next_stop(p + 1);
         }
         return true;
@@ -173,7 +169,7 @@ public:
             position += group_units;
             lane -= group_units;
             if (lane == 0 && lexer_.state() != code)
-                skip_quiet_groups(group, position, g, std::make_index_sequence<states>{});
+                skip_quiet_groups(group, position, g);
             else
                 g = Isa::load(text_, group);
         }
@@ -183,12 +179,9 @@ private:
     // Outside code, moves on from `group` to the first group holding a stop
     // of the current state (or the NUL), counting the LFs of those before
     // it, and loads it into `g`.
-    template <std::size_t... S>
-    void skip_quiet_groups(std::uintptr_t& group, std::size_t& position, typename Isa::loaded& g,
-                           std::index_sequence<S...>) noexcept
+    void skip_quiet_groups(std::uintptr_t& group, std::size_t& position, typename Isa::loaded& g) noexcept
     {
-        const std::int32_t state = lexer_.state();
-        ((state == static_cast<std::int32_t>(S) ? skip_quiet_groups<S>(group, position, g) : void()), ...);
+        with_state<states>(lexer_.state(), [&](auto state) { skip_quiet_groups<state>(group, position, g); });
     }
 
     template <std::size_t State>
@@ -205,13 +198,10 @@ private:
     // Where the current state ends in the lanes `live` (from `lane` on) when
     // it is of a shape the masks show: moves `lane` past its end and enters
     // code, or to the group's end. False for a state of any other shape.
-    template <std::size_t... S>
-    bool follow_masked(const typename Isa::loaded& g, std::uint64_t lfs, std::uint64_t live, std::size_t& lane,
-                       std::index_sequence<S...>) noexcept
+    bool follow_masked(const typename Isa::loaded& g, std::uint64_t lfs, std::uint64_t live, std::size_t& lane) noexcept
     {
-        const std::int32_t state = lexer_.state();
         bool followed = false;
-        ((state == static_cast<std::int32_t>(S) ? void(followed = follow<S>(g, lfs, live, lane)) : void()), ...);
+        with_state<states>(lexer_.state(), [&](auto state) { followed = follow<state>(g, lfs, live, lane); });
         return followed;
     }
 
@@ -269,12 +259,10 @@ private:
         return escaped;
     }
 
-    template <std::size_t... S>
-    static std::uint64_t stops_of(const typename Isa::loaded& g, std::int32_t state, std::index_sequence<S...>)
+    static std::uint64_t stops_of(const typename Isa::loaded& g, std::int32_t state) noexcept
     {
         std::uint64_t found = 0;
-        ((state == static_cast<std::int32_t>(S) ? void(found = Isa::template stops<row_stops, S>(g)) : void()),
-         ...);
+        with_state<states>(state, [&](auto s) { found = Isa::template stops<row_stops, s>(g); });
         return found;
     }
 
@@ -300,7 +288,7 @@ private:
             const std::uint64_t live = ended ? from & ((std::uint64_t{1} << end) - 1) : from;
 
             const std::int32_t state = lexer_.state();
-            if (state != code && follow_masked(g, lfs, live, lane, std::make_index_sequence<states>{})) continue;
+            if (state != code && follow_masked(g, lfs, live, lane)) continue;
             std::uint64_t visits = 0;
             if (state == code) {
                 if (!code_classified) {
@@ -309,7 +297,7 @@ private:
                 }
                 visits = code_stops & live;
             } else {
-                visits = stops_of(g, state, std::make_index_sequence<states>{}) & live;
+                visits = stops_of(g, state) & live;
             }
             // Visits up to the first that takes a token: the lanes after it
             // are seen anew, in the state it leads to.
@@ -318,7 +306,6 @@ private:
                 const auto at = static_cast<std::size_t>(std::countr_zero(visits));
                 std::size_t p = position + at;
                 if (lexer_.take_row(text_, p)) {
-                    escape_carry_ = false;
                     if (state == code) code_lanes |= live & ((std::uint64_t{1} << at) - 1);
                     lane = p - position;
                     took = true;

@@ -91,6 +91,28 @@ constexpr bool enters_only_after(const Row (&rows)[Rows], std::int32_t state, un
     return true;
 }
 
+// Whether `state` is an escaped literal (see state_shape) with this
+// quotation mark and escape unit: its rows are those three and no others.
+template <class Row, std::size_t Rows>
+constexpr bool is_escaped_literal(const Row (&rows)[Rows], std::int32_t state, unit quote, unit escape)
+{
+    const auto plain = [](unit u) { return u != nul && u != lf && u < 0x7F && !is_small_ascii_letter(u); };
+    if (!plain(quote) || !plain(escape) || quote == escape || !enters_only_after(rows, state, quote)) return false;
+    bool back = false, doubled = false, escaped_quote = false;
+    for (const Row& row : rows) {
+        if (row.token == nullptr || row.from != state) continue;
+        const bool is_back = row.length == 1 && row.token[0] == quote && row.to == code_state;
+        const bool is_pair = row.length == 2 && row.token[0] == escape && row.to == state;
+        const bool is_doubled = is_pair && row.token[1] == escape;
+        const bool is_escaped_quote = is_pair && row.token[1] == quote;
+        if (!is_back && !is_doubled && !is_escaped_quote) return false;
+        back = back || is_back;
+        doubled = doubled || is_doubled;
+        escaped_quote = escaped_quote || is_escaped_quote;
+    }
+    return back && doubled && escaped_quote;
+}
+
 }  // namespace masked_detail
 
 // How a walk over whole groups finds where a state other than code ends,
@@ -120,30 +142,15 @@ constexpr std::array<state_shape, States> find_state_shapes(const Row (&rows)[Ro
             shapes[s].kind = state_shape::line;
             continue;
         }
+        // The quotation mark is the unit of its one-unit row back to code,
+        // the escape unit the first of its two-unit rows.
         unit quote = 0, escape = 0;
-        bool back = false, doubled = false, escaped_quote = false, other = false;
         for (const Row& row : rows) {
             if (row.token == nullptr || row.from != state) continue;
-            if (row.length == 1 && row.to == code_state && !back) {
-                back = true;
-                quote = row.token[0];
-            } else if (row.length == 2 && row.to == state && (escape == 0 || escape == row.token[0])) {
-                escape = row.token[0];
-                doubled = doubled || row.token[1] == escape;
-                escaped_quote = escaped_quote || row.token[1] != escape;
-                if (row.token[1] != escape && quote != 0 && row.token[1] != quote) other = true;
-            } else {
-                other = true;
-            }
+            if (row.length == 1 && row.to == code_state && quote == 0) quote = row.token[0];
+            if (row.length == 2 && escape == 0) escape = row.token[0];
         }
-        // The second unit of the escaped quotation mark's row, once the quotation mark is known.
-        for (const Row& row : rows)
-            if (row.token != nullptr && row.from == state && row.length == 2 && row.token[1] != escape &&
-                row.token[1] != quote)
-                other = true;
-        const auto plain = [](unit u) { return u != nul && u != lf && u < 0x7F && !is_small_ascii_letter(u); };
-        if (back && doubled && escaped_quote && !other && quote != escape && plain(quote) && plain(escape) &&
-            enters_only_after(rows, state, quote))
+        if (is_escaped_literal(rows, state, quote, escape))
             shapes[s] = {state_shape::escaped_literal, quote, escape};
     }
     return shapes;
