@@ -21,6 +21,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "scanners/c_family_bodies.hpp"
 #include "scanners/masked_states.hpp"
@@ -169,7 +170,7 @@ public:
             position += group_units;
             lane -= group_units;
             if (lane == 0 && lexer_.state() != code)
-                skip_quiet_groups(group, position, g);
+                skip_quiet_groups(group, position, g, std::make_index_sequence<states>{});
             else
                 g = Isa::load(text_, group);
         }
@@ -179,9 +180,12 @@ private:
     // Outside code, moves on from `group` to the first group holding a stop
     // of the current state (or the NUL), counting the LFs of those before
     // it, and loads it into `g`.
-    void skip_quiet_groups(std::uintptr_t& group, std::size_t& position, typename Isa::loaded& g) noexcept
+    template <std::size_t... S>
+    void skip_quiet_groups(std::uintptr_t& group, std::size_t& position, typename Isa::loaded& g,
+                           std::index_sequence<S...>) noexcept
     {
-        with_state<states>(lexer_.state(), [&](auto state) { skip_quiet_groups<state>(group, position, g); });
+        const std::int32_t state = lexer_.state();
+        ((state == static_cast<std::int32_t>(S) ? skip_quiet_groups<S>(group, position, g) : void()), ...);
     }
 
     template <std::size_t State>
@@ -198,10 +202,13 @@ private:
     // Where the current state ends in the lanes `live` (from `lane` on) when
     // it is of a shape the masks show: moves `lane` past its end and enters
     // code, or to the group's end. False for a state of any other shape.
-    bool follow_masked(const typename Isa::loaded& g, std::uint64_t lfs, std::uint64_t live, std::size_t& lane) noexcept
+    template <std::size_t... S>
+    bool follow_masked(const typename Isa::loaded& g, std::uint64_t lfs, std::uint64_t live, std::size_t& lane,
+                       std::index_sequence<S...>) noexcept
     {
+        const std::int32_t state = lexer_.state();
         bool followed = false;
-        with_state<states>(lexer_.state(), [&](auto state) { followed = follow<state>(g, lfs, live, lane); });
+        ((state == static_cast<std::int32_t>(S) ? void(followed = follow<S>(g, lfs, live, lane)) : void()), ...);
         return followed;
     }
 
@@ -259,10 +266,12 @@ private:
         return escaped;
     }
 
-    static std::uint64_t stops_of(const typename Isa::loaded& g, std::int32_t state) noexcept
+    template <std::size_t... S>
+    static std::uint64_t stops_of(const typename Isa::loaded& g, std::int32_t state, std::index_sequence<S...>)
     {
         std::uint64_t found = 0;
-        with_state<states>(state, [&](auto s) { found = Isa::template stops<row_stops, s>(g); });
+        ((state == static_cast<std::int32_t>(S) ? void(found = Isa::template stops<row_stops, S>(g)) : void()),
+         ...);
         return found;
     }
 
@@ -288,7 +297,7 @@ private:
             const std::uint64_t live = ended ? from & ((std::uint64_t{1} << end) - 1) : from;
 
             const std::int32_t state = lexer_.state();
-            if (state != code && follow_masked(g, lfs, live, lane)) continue;
+            if (state != code && follow_masked(g, lfs, live, lane, std::make_index_sequence<states>{})) continue;
             std::uint64_t visits = 0;
             if (state == code) {
                 if (!code_classified) {
@@ -297,7 +306,7 @@ private:
                 }
                 visits = code_stops & live;
             } else {
-                visits = stops_of(g, state) & live;
+                visits = stops_of(g, state, std::make_index_sequence<states>{}) & live;
             }
             // Visits up to the first that takes a token: the lanes after it
             // are seen anew, in the state it leads to.

@@ -2,8 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
-#include <utility>
 
 #include "text/match.hpp"
 #include "text/unit.hpp"
@@ -12,17 +10,6 @@ namespace corvale {
 
 // Lexical state 1 is the code state in every scanner; a from-state of 0 ends a table.
 inline constexpr std::int32_t code_state = 1;
-
-// Calls `f(std::integral_constant<std::size_t, S>{})` for the state S, of 0
-// to States - 1, that `state` is: from the state it is in, a walk reaches
-// code compiled for that state.
-template <std::size_t States, class F>
-void with_state(std::int32_t state, F f)
-{
-    [&]<std::size_t... S>(std::index_sequence<S...>) {
-        ((state == static_cast<std::int32_t>(S) ? f(std::integral_constant<std::size_t, S>{}) : void()), ...);
-    }(std::make_index_sequence<States>{});
-}
 
 // The first row, in table order, leaving `state` whose token matches at p and
 // that `accepts` (a scanner's own condition, such as a whole-word flag);
