@@ -275,6 +275,37 @@ TEST(Differential, TextsBetweenUnreadablePages)
     }
 }
 
+// A word compared by its first and last units (or the unit a vector block
+// after the first): texts that end with the word, or with its first units
+// only, right before unreadable memory, at every length up to a few blocks.
+TEST(Differential, SearchedWordsEndingTextsBeforeUnreadablePages)
+{
+    const std::u16string words[] = {u"ab", u"abcdefghi", u"abcdefghijklmnop", u"abcdefghijklmnopq",
+                                    u"abcdefghijklmnopqr", u"abcdefghijklmnopqrstuvwxyz0123"};
+    for (const std::u16string& word : words) {
+        for (std::size_t length = 1; length <= 200; ++length) {
+            for (const std::size_t kept : {word.size(), word.size() - 1, std::size_t{1}}) {
+                std::u16string text(length, u'a');  // the first unit everywhere: candidates in every lane
+                text.replace(length - std::min(length, kept), std::min(length, kept), word.substr(0, kept));
+                const guarded_memory memory((text.size() + 1) * sizeof(unit));
+                ASSERT_TRUE(memory.usable());
+                unit* at_end = memory.last_page_end<unit>() - (text.size() + 1);
+                std::copy(text.begin(), text.end(), at_end);
+                at_end[text.size()] = nul;
+
+                const std::u16string expected =
+                    replaced(replacement::reference::replace_whole_words(at_end, word.c_str(), u"x"));
+                for (const instruction_set set : sets_to_compare()) {
+                    EXPECT_EQ(replaced(replacement::replace_whole_words_with(at_end, word.c_str(), u"x", set)),
+                              expected)
+                        << name_of(set) << ", a word of " << word.size() << " units, " << kept
+                        << " of them ending a text of " << length;
+                }
+            }
+        }
+    }
+}
+
 // Set CORVALE_TEST_CORPUS to a folder of source files (searched through);
 // every file is compared by itself.
 TEST(Differential, CorpusFolder)

@@ -1,12 +1,14 @@
-// The search for occurrences: a vector compare of the first two units of
-// `find` (or its only one) over a block of the text, the rest compared where
-// both stand, and each block copied to the output on the way while there is
-// room for it.
+// The search for occurrences: a vector compare of two units of `find` (its
+// first and its last, or its only one) over blocks of the text, the rest
+// compared where both stand, and each block copied to the output on the way
+// while there is room for it.
 
 #include "replace/copying_search.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "text/match.hpp"
 #include "text/unit_skip.hpp"

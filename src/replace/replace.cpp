@@ -3,7 +3,7 @@
 // own buffer, so any number may run at once.
 //
 // Occurrences are found a pair of units at a time by a vector search for the
-// first two units of `find` (or its only one) that also finds the text's end
+// first and last units of `find` (or its only one) that also finds the text's end
 // and copies what it reads to the output, so the text is read once, without
 // measuring it first.
 

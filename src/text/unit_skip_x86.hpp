@@ -104,6 +104,8 @@ struct sse2_vector {
     {
         return static_cast<std::uint32_t>(_mm_movemask_epi8(a));
     }
+    // Whether any bit of `a` is set.
+    CORVALE_TARGET_SSE2 static bool any(type a) { return mask(a) != 0; }
     // SSE2 processors need not have an instruction for these.
     CORVALE_TARGET_SSE2 static unsigned count(std::uint64_t bits) { return count_bits(bits); }
     CORVALE_TARGET_SSE2 static std::uint64_t prefix_xor(std::uint64_t bits) { return corvale::prefix_xor(bits); }
@@ -201,6 +203,7 @@ struct avx2_vector {
     {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(a));
     }
+    CORVALE_TARGET_AVX2 static bool any(type a) { return _mm256_testz_si256(a, a) == 0; }
     CORVALE_TARGET_AVX2 static unsigned count(std::uint64_t bits)
     {
         return static_cast<unsigned>(std::popcount(bits));
