@@ -5,6 +5,8 @@
 #include "frame/memory.hpp"
 #include "text/fold.hpp"
 #include "text/match.hpp"
+#include "text/nibble_classes.hpp"
+#include "text/stop_set.hpp"
 #include "text/word_chars.hpp"
 
 namespace corvale {
@@ -128,6 +130,52 @@ TEST(Match, LeftBoundaryAtFirstUnitReadsNothingBefore)
     const std::u16string buffer = u"xsub";
     EXPECT_TRUE(left_boundary(buffer.c_str() + 1, 0));
     EXPECT_TRUE(whole_word_matches(buffer.c_str() + 1, 0, u"sub", 3));
+}
+
+// What a set's lookup tables say about three bytes of text, the first not
+// after a word unit, as the vector classification computes it.
+bool tables_stop(const nibble_tables& t, const char* bytes)
+{
+    const auto look = [](const std::array<std::uint8_t, 16>& low, const std::array<std::uint8_t, 16>& high,
+                         char byte) {
+        const auto b = static_cast<unsigned char>(byte);
+        return static_cast<unsigned>(low[b & 15U] & high[b >> 4]);
+    };
+    return (look(t.first_low, t.first_high, bytes[0]) &
+            (look(t.second_low, t.second_high, bytes[1]) | t.any_next) &
+            (look(t.third_low, t.third_high, bytes[2]) | t.any_third)) != 0;
+}
+
+constexpr nibble_tables tables_for_tokens(std::initializer_list<const unit*> tokens)
+{
+    stop_set set;
+    for (const unit* token : tokens) set.add_token(token, true);
+    return make_nibble_tables(set);
+}
+
+TEST(StopTables, ThirdUnitLookedAtOnlyAfterTwoLetters)
+{
+    constexpr nibble_tables words = tables_for_tokens({u"sub", u"set", u"end", u"endif", u"'"});
+    static_assert(words.usable && words.filters_thirds);
+    struct stop_case {
+        const char* bytes;
+        bool stops;
+    };
+    const stop_case cases[] = {
+        {"sub", true}, {"SUB", true},  {"Set", true}, {"sut", true},  // the pairs' units are crossed
+        {"sel", false}, {"suc", false}, {"enu", false}, {"end", true}, {"'xy", true}, {"s b", false},
+    };
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(tables_stop(words, c.bytes), c.stops);
+    }
+
+    // After a pair that is not two letters, or a token of two units, any third unit will do.
+    constexpr nibble_tables others = tables_for_tokens({u"r\"(", u"/*", u"su"});
+    static_assert(others.usable && !others.filters_thirds);
+    EXPECT_TRUE(tables_stop(others, "r\"x"));
+    EXPECT_TRUE(tables_stop(others, "su!"));
+    EXPECT_FALSE(tables_stop(others, "rx("));
 }
 
 }  // namespace

@@ -139,7 +139,10 @@ CORVALE_GROUP_TARGET inline std::uint64_t looked_up_stops(const loaded_group& g)
     const bytes_vec first_high = V::table(T.first_high);
     const bytes_vec second_low = V::table(T.second_low);
     const bytes_vec second_high = V::table(T.second_high);
+    const bytes_vec third_low = V::table(T.third_low);
+    const bytes_vec third_high = V::table(T.third_high);
     const bytes_vec any_next = V::splat(static_cast<char>(T.any_next));
+    const bytes_vec any_third = V::splat(static_cast<char>(T.any_third));
     const bytes_vec not_bounded = V::splat(static_cast<char>(~T.bounded));
     const bytes_vec word_low = V::table(word_unit_tables.first_low);
     const bytes_vec word_high = V::table(word_unit_tables.first_high);
@@ -157,6 +160,21 @@ CORVALE_GROUP_TARGET inline std::uint64_t looked_up_stops(const loaded_group& g)
                                        V::look_up(second_high, V::high_nibbles(next)));
         allowed = V::bit_or(allowed, k + 1 == packed_count ? V::bit_or(any_next, V::last_lane()) : any_next);
         bits = V::bit_and(bits, allowed);
+
+        if constexpr (T.filters_thirds) {
+            // The unit after the next one: in the last two lanes it lies in
+            // the next group, which allows any.
+            const bytes_vec following_next =
+                k + 1 < packed_count
+                    ? V::next_lanes(g.packed[k + 1], k + 2 < packed_count ? g.packed[k + 2] : V::zero())
+                    : V::zero();
+            const bytes_vec after_next = V::next_lanes(next, following_next);
+            bytes_vec third_allowed = V::bit_and(V::look_up(third_low, V::low_nibbles(after_next)),
+                                                 V::look_up(third_high, V::high_nibbles(after_next)));
+            third_allowed =
+                V::bit_or(third_allowed, k + 1 == packed_count ? V::bit_or(any_third, V::last_two_lanes()) : any_third);
+            bits = V::bit_and(bits, third_allowed);
+        }
 
         if constexpr (T.bounded != 0) {
             const bytes_vec word = V::bit_and(V::look_up(word_low, low), V::look_up(word_high, high));

@@ -14,7 +14,7 @@
 // high nibble in its high set. Each bit stands for rules with the same
 // filters (boundary, next units) whose first units share their high nibbles;
 // a second pair of tables, looked up with the next byte, says which bits the
-// next unit allows. Computed from the stop set at compile time, and checked
+// next unit allows, and a third pair the same for the byte after it. Computed from the stop set at compile time, and checked
 // there against the rules themselves: the tables may stop more often than
 // the rules (never less).
 //
@@ -31,20 +31,15 @@ struct nibble_tables {
     std::array<std::uint8_t, 16> first_high{};
     std::array<std::uint8_t, 16> second_low{};
     std::array<std::uint8_t, 16> second_high{};
-    std::uint8_t any_next = 0;  // bits that stop whatever the next unit is
+    std::array<std::uint8_t, 16> third_low{};
+    std::array<std::uint8_t, 16> third_high{};
+    std::uint8_t any_next = 0;   // bits that stop whatever the next unit is
+    std::uint8_t any_third = 0;  // bits that stop whatever the unit after it is
+    bool filters_thirds = false;  // some bit does not
     std::uint8_t bounded = 0;   // bits that need a unit before them that is no ASCII word unit
 };
 
 namespace nibble_detail {
-
-struct bit_rules {
-    bool bounded = false;
-    bool any_next = false;
-    std::size_t second_count = 0;
-    std::array<unit, stop_rule::max_seconds> seconds{};  // sorted
-    std::uint16_t lows = 0;   // one bit per low nibble
-    std::uint16_t highs = 0;  // one bit per high nibble
-};
 
 constexpr bool usable_unit(unit u) { return u != nul && u < 0x7F; }
 
@@ -56,49 +51,96 @@ constexpr std::uint16_t highs_of(unit u)
     return highs;
 }
 
-constexpr bool same_filters(const bit_rules& bit, const stop_rule& rule, const std::array<unit, 4>& sorted)
+// A rule's units as a bit holds them: sorted, and none at all when any unit will do.
+struct unit_list {
+    bool any = false;
+    std::size_t count = 0;
+    std::array<unit, stop_rule::max_seconds> units{};
+
+    constexpr bool operator==(const unit_list&) const = default;
+};
+
+constexpr unit_list sorted_list(bool any, std::size_t count, const std::array<unit, stop_rule::max_seconds>& units)
 {
-    if (bit.bounded != rule.needs_left_boundary || bit.any_next != rule.any_next) return false;
-    if (rule.any_next) return true;
-    if (bit.second_count != rule.second_count) return false;
-    for (std::size_t i = 0; i < rule.second_count; ++i)
-        if (bit.seconds[i] != sorted[i]) return false;
-    return true;
+    unit_list list{any, 0, {}};
+    if (any) return list;
+    list.count = count;
+    list.units = units;
+    for (std::size_t a = 0; a < count; ++a)
+        for (std::size_t b = a + 1; b < count; ++b)
+            if (list.units[b] < list.units[a]) {
+                const unit swap = list.units[a];
+                list.units[a] = list.units[b];
+                list.units[b] = swap;
+            }
+    return list;
 }
 
-// What the tables say about first byte x, next byte y and whether the byte
-// before is an ASCII word unit, as the vector code computes it.
-constexpr bool table_stops(const nibble_tables& t, unsigned x, unsigned y, bool word_before)
+constexpr unit_list seconds_of(const stop_rule& rule)
 {
-    const auto look = [](const std::array<std::uint8_t, 16>& low, const std::array<std::uint8_t, 16>& high,
-                         unsigned byte) -> unsigned {
-        return byte >= 0x80 ? 0U : static_cast<unsigned>(low[byte & 15U] & high[byte >> 4]);
-    };
-    unsigned bits = look(t.first_low, t.first_high, x) & (look(t.second_low, t.second_high, y) | t.any_next);
-    if (word_before) bits &= ~static_cast<unsigned>(t.bounded);
-    return bits != 0;
+    return sorted_list(rule.any_next, rule.second_count, rule.seconds);
 }
 
-// True when the tables stop wherever `rule` does: at each byte its first
-// unit stands for, before any allowed next byte (any byte at all, the ones
-// from 0x80 up standing for every non-ASCII unit, when any is allowed), after
-// a word unit too unless the rule needs a boundary.
+// The unit after the next one is looked at only after two letters: a pair
+// of letters is common in text, so a third unit still drops many stops; any
+// other pair is rare enough already to leave the third unit to the walk.
+// (A rule that stops whatever the next unit is stops whatever follows it.)
+constexpr unit_list thirds_of(const stop_rule& rule)
+{
+    bool letters = is_small_ascii_letter(rule.first) && !rule.any_next;
+    for (std::size_t k = 0; k < rule.second_count; ++k) letters = letters && is_small_ascii_letter(rule.seconds[k]);
+    return sorted_list(!letters || rule.any_third, rule.third_count, rule.thirds);
+}
+
+// Rules that one bit of the tables stands for.
+struct bit_rules {
+    bool bounded = false;
+    unit_list seconds{};
+    unit_list thirds{};
+    std::uint16_t highs = 0;  // one bit per high nibble
+    std::uint16_t lows = 0;   // one bit per low nibble
+};
+
+// Whether a folded list allows byte y.
+constexpr bool allows(const unit_list& list, unsigned y)
+{
+    if (list.any) return true;
+    for (std::size_t k = 0; k < list.count; ++k)
+        if (y == list.units[k] || (is_small_ascii_letter(list.units[k]) && y == list.units[k] - 0x20U)) return true;
+    return false;
+}
+
+// Bit `bit` of the tables' lookup of byte x (the ones from 0x80 up look up nothing).
+constexpr bool looks_up(const std::array<std::uint8_t, 16>& low, const std::array<std::uint8_t, 16>& high,
+                        unsigned byte, unsigned bit)
+{
+    return byte < 0x80 && ((low[byte & 15U] & high[byte >> 4]) >> bit & 1U) != 0;
+}
+
+// True when the tables stop wherever `rule` does: one bit of theirs stops at
+// each byte the rule's first unit stands for, before any allowed next byte
+// and any allowed byte after that (any byte at all, 0x80 standing for every
+// non-ASCII unit, when any is allowed), and after a word unit too unless the
+// rule needs a boundary. (A bit surviving for every byte alone survives for
+// every combination, since the tables' answers are ANDed.)
 constexpr bool covers(const nibble_tables& t, const stop_rule& rule)
 {
     const unit firsts[] = {rule.first, is_small_ascii_letter(rule.first) ? static_cast<unit>(rule.first - 0x20)
                                                                        : rule.first};
-    for (const unit x : firsts) {
-        for (unsigned y = 0; y <= 0x80; ++y) {
-            bool allowed = rule.any_next;
-            for (std::size_t k = 0; k < rule.second_count && !allowed; ++k)
-                allowed = y == rule.seconds[k] ||
-                          (is_small_ascii_letter(rule.seconds[k]) && y == rule.seconds[k] - 0x20U);
-            if (!allowed) continue;
-            if (!table_stops(t, x, y, false)) return false;
-            if (!rule.needs_left_boundary && !table_stops(t, x, y, true)) return false;
-        }
+    const unit_list seconds = seconds_of(rule);
+    const unit_list thirds = thirds_of(rule);
+    for (unsigned bit = 0; bit < 8; ++bit) {
+        bool stops = rule.needs_left_boundary || ((t.bounded >> bit) & 1U) == 0;
+        for (const unit x : firsts) stops = stops && looks_up(t.first_low, t.first_high, x, bit);
+        for (unsigned y = 0; y <= 0x80 && stops; ++y)
+            stops = !allows(seconds, y) || ((t.any_next >> bit) & 1U) != 0 ||
+                    looks_up(t.second_low, t.second_high, y, bit);
+        for (unsigned z = 0; z <= 0x80 && stops; ++z)
+            stops = !allows(thirds, z) || ((t.any_third >> bit) & 1U) != 0 ||
+                    looks_up(t.third_low, t.third_high, z, bit);
+        if (stops) return true;
     }
-    return true;
+    return false;
 }
 
 }  // namespace nibble_detail
@@ -110,51 +152,52 @@ constexpr nibble_tables make_nibble_tables(const stop_set& set)
     std::size_t bit_count = 0;
     for (std::size_t i = 0; i < set.rule_count; ++i) {
         const stop_rule& rule = set.rules[i];
+        const unit_list seconds = seconds_of(rule);
+        const unit_list thirds = thirds_of(rule);
         if (!usable_unit(rule.first)) return {};
-        std::array<unit, 4> sorted{};
-        for (std::size_t k = 0; k < rule.second_count; ++k) {
-            if (!usable_unit(rule.seconds[k])) return {};
-            sorted[k] = rule.seconds[k];
-        }
-        for (std::size_t a = 0; a < rule.second_count; ++a)
-            for (std::size_t b = a + 1; b < rule.second_count; ++b)
-                if (sorted[b] < sorted[a]) {
-                    const unit swap = sorted[a];
-                    sorted[a] = sorted[b];
-                    sorted[b] = swap;
-                }
+        for (std::size_t k = 0; k < seconds.count; ++k)
+            if (!usable_unit(seconds.units[k])) return {};
+        for (std::size_t k = 0; k < thirds.count; ++k)
+            if (!usable_unit(thirds.units[k])) return {};
         const std::uint16_t highs = highs_of(rule.first);
         const auto low = static_cast<std::uint16_t>(1U << (rule.first & 15U));
         std::size_t b = 0;
-        while (b < bit_count && !(bits[b].highs == highs && same_filters(bits[b], rule, sorted))) ++b;
+        while (b < bit_count && !(bits[b].highs == highs && bits[b].bounded == rule.needs_left_boundary &&
+                                  bits[b].seconds == seconds && bits[b].thirds == thirds))
+            ++b;
         if (b == bit_count) {
             if (bit_count == bits.size()) return {};
-            bits[b].bounded = rule.needs_left_boundary;
-            bits[b].any_next = rule.any_next;
-            bits[b].second_count = rule.any_next ? 0 : rule.second_count;
-            bits[b].seconds = sorted;
-            bits[b].highs = highs;
+            bits[b] = {rule.needs_left_boundary, seconds, thirds, highs, 0};
             ++bit_count;
         }
         bits[b].lows = static_cast<std::uint16_t>(bits[b].lows | low);
     }
 
     nibble_tables tables;
+    const auto add_units = [](const unit_list& list, std::uint8_t bit, std::array<std::uint8_t, 16>& lows,
+                              std::array<std::uint8_t, 16>& highs) {
+        for (std::size_t k = 0; k < list.count; ++k) {
+            const unit u = list.units[k];
+            lows[u & 15U] = static_cast<std::uint8_t>(lows[u & 15U] | bit);
+            const std::uint16_t high_nibbles = highs_of(u);
+            for (unsigned n = 0; n < 16; ++n)
+                if ((high_nibbles >> n) & 1U) highs[n] = static_cast<std::uint8_t>(highs[n] | bit);
+        }
+    };
     for (std::size_t b = 0; b < bit_count; ++b) {
         const auto bit = static_cast<std::uint8_t>(1U << b);
         for (unsigned n = 0; n < 16; ++n) {
             if ((bits[b].lows >> n) & 1U) tables.first_low[n] = static_cast<std::uint8_t>(tables.first_low[n] | bit);
             if ((bits[b].highs >> n) & 1U) tables.first_high[n] = static_cast<std::uint8_t>(tables.first_high[n] | bit);
         }
-        if (bits[b].any_next) tables.any_next = static_cast<std::uint8_t>(tables.any_next | bit);
+        if (bits[b].seconds.any) tables.any_next = static_cast<std::uint8_t>(tables.any_next | bit);
+        if (bits[b].thirds.any)
+            tables.any_third = static_cast<std::uint8_t>(tables.any_third | bit);
+        else
+            tables.filters_thirds = true;
         if (bits[b].bounded) tables.bounded = static_cast<std::uint8_t>(tables.bounded | bit);
-        for (std::size_t k = 0; k < bits[b].second_count; ++k) {
-            const unit second = bits[b].seconds[k];
-            tables.second_low[second & 15U] = static_cast<std::uint8_t>(tables.second_low[second & 15U] | bit);
-            const std::uint16_t highs = highs_of(second);
-            for (unsigned n = 0; n < 16; ++n)
-                if ((highs >> n) & 1U) tables.second_high[n] = static_cast<std::uint8_t>(tables.second_high[n] | bit);
-        }
+        add_units(bits[b].seconds, bit, tables.second_low, tables.second_high);
+        add_units(bits[b].thirds, bit, tables.third_low, tables.third_high);
     }
 
     // Never fewer stops than the rules make.

@@ -26,6 +26,11 @@ struct stop_rule {
     bool any_next = false;
     std::size_t second_count = 0;
     std::array<unit, max_seconds> seconds{};
+    // Likewise for the unit after the next one, unless a token beginning with
+    // `first` is shorter than three units. A skip may leave this filter out.
+    bool any_third = false;
+    std::size_t third_count = 0;
+    std::array<unit, max_seconds> thirds{};
 };
 
 struct stop_set {
@@ -46,18 +51,18 @@ struct stop_set {
             rule->first = token[0];
             rule->needs_left_boundary = whole_word;
             rule->any_next = one_unit;
+            rule->any_third = one_unit || token[2] == nul;
         } else {
             rule->needs_left_boundary = rule->needs_left_boundary && whole_word;
             rule->any_next = rule->any_next || one_unit;
+            rule->any_third = rule->any_third || one_unit || token[2] == nul;
         }
         if (rule->any_next) return;
-        for (std::size_t i = 0; i < rule->second_count; ++i)
-            if (rule->seconds[i] == token[1]) return;
-        if (rule->second_count == stop_rule::max_seconds) {
+        if (!add_to(rule->seconds, rule->second_count, token[1])) {
             rule->any_next = true;
             return;
         }
-        rule->seconds[rule->second_count++] = token[1];
+        if (!rule->any_third && !add_to(rule->thirds, rule->third_count, token[2])) rule->any_third = true;
     }
 
     // A unit the walk must see wherever it stands (a bracket it counts).
@@ -65,6 +70,17 @@ struct stop_set {
     {
         const unit token[] = {u, nul};
         add_token(token, false);
+    }
+
+    // Adds `u` to a rule's list of units unless it is there; false when the
+    // list is full.
+    static constexpr bool add_to(std::array<unit, stop_rule::max_seconds>& units, std::size_t& count, unit u)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            if (units[i] == u) return true;
+        if (count == units.size()) return false;
+        units[count++] = u;
+        return true;
     }
 
     constexpr const stop_rule* find(unit first) const

@@ -137,6 +137,10 @@ struct sse2_vector {
     {
         return _mm_set_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     }
+    CORVALE_TARGET_SSE2 static type last_two_lanes()
+    {
+        return _mm_set_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    }
     CORVALE_TARGET_SSE2 CORVALE_READS_WHOLE_BLOCKS static type load_block(const unit* block)
     {
         return _mm_load_si128(reinterpret_cast<const __m128i*>(block));
@@ -243,6 +247,11 @@ struct avx2_vector {
     CORVALE_TARGET_AVX2 static type last_lane()
     {
         return _mm256_set_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                               0, 0, 0, 0, 0, 0, 0, 0, 0);
+    }
+    CORVALE_TARGET_AVX2 static type last_two_lanes()
+    {
+        return _mm256_set_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                0, 0, 0, 0, 0, 0, 0, 0, 0);
     }
     CORVALE_TARGET_AVX2 CORVALE_READS_WHOLE_BLOCKS static type load_block(const unit* block)
