@@ -26,6 +26,7 @@
 #include "scanners/c_family_bodies.hpp"
 #include "scanners/masked_states.hpp"
 #include "scanners/skipping_walk.hpp"
+#include "scanners/unrolled_rows.hpp"
 #include "text/fold.hpp"
 #include "text/match.hpp"
 #include "text/word_chars.hpp"
@@ -59,6 +60,11 @@ constexpr auto shapes = find_state_shapes<states>(transitions);
 
 in_code kind_in_code(unit u) noexcept { return u < 0x80 ? code_units[u] : in_code::other; }
 
+struct rows_leaving_code {
+    static constexpr bool keeps(const transition_row& row) { return row.from == code; }
+};
+static_assert(transition_index.none == no_row, "both searches say \"no row\" alike");
+
 // The lexical state and the rows that change it.
 class lexer {
 public:
@@ -73,13 +79,19 @@ public:
     // and moves p past its token. False when none applies.
     bool take_row(const unit* text, std::size_t& p) noexcept
     {
+        const unit u = fold(text[p]);
+        const auto accepts = [&](const transition_row& row) {
+            return !(row.from == code && opens_no_literal(text, p));
+        };
+        // In code, where the walk visits most, the rows are tried unrolled.
         const std::uint8_t taken =
-            transition_index.find(static_cast<std::size_t>(state_), fold(text[p]), [&](std::uint8_t i) {
-                const transition_row& row = transitions[i];
-                return rest_matches_folding(text, p, row.token, static_cast<std::size_t>(row.length)) &&
-                       !(row.from == code && opens_no_literal(text, p));
-            });
-        if (taken == transition_index.none) return false;
+            state_ == code ? first_matching_row<transitions, rows_leaving_code>(text, p, u, accepts)
+                           : transition_index.find(static_cast<std::size_t>(state_), u, [&](std::uint8_t i) {
+                                 const transition_row& row = transitions[i];
+                                 const auto length = static_cast<std::size_t>(row.length);
+                                 return rest_matches_folding(text, p, row.token, length) && accepts(row);
+                             });
+        if (taken == no_row) return false;
         const transition_row& row = transitions[taken];
         line_adjustment_ += static_cast<std::uint32_t>(row.line_increment) - transition_lfs[taken];
         state_ = row.to;

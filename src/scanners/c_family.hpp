@@ -61,6 +61,10 @@ inline constexpr transition_row transitions[] = {
     {0, nullptr, 0, 0, 0},
 };
 
+// What a search of the rows unrolled from the table reads (see unrolled_rows.hpp).
+constexpr const unit* token_of(const transition_row& row) { return row.token; }
+constexpr bool whole_word_of(const transition_row&) { return false; }
+
 static_assert(lengths_agree(transitions, [](const transition_row& row) { return row.token; }));
 
 // The units the walk counts in code, besides what the rows begin with.

@@ -17,6 +17,7 @@
 
 #include "scanners/masked_states.hpp"
 #include "scanners/skipping_walk.hpp"
+#include "scanners/unrolled_rows.hpp"
 #include "text/fold.hpp"
 #include "text/match.hpp"
 
@@ -26,6 +27,14 @@ namespace {
 
 inline constexpr masked_states masked = find_masked_states(
     transitions, [](unit u) { return u < 0x80 && keyword_index.first[0][u] != keyword_index.none; });
+
+struct every_row {
+    static constexpr bool keeps(const keyword_row&) { return true; }
+};
+struct rows_leaving_code {
+    static constexpr bool keeps(const transition_row& row) { return row.from == code; }
+};
+static_assert(transition_index.none == no_row, "both searches say \"no row\" alike");
 
 // The rules at one position: the state they keep and the step that changes it.
 class rules {
@@ -45,11 +54,8 @@ public:
 
         // Keywords before transitions, and only in code.
         if (state_ == code) {
-            const std::uint8_t keyword = keyword_index.find(0, u, [&](std::uint8_t i) {
-                return whole_word_rest_matches_folding(text, p, keywords[i].keyword,
-                                                       static_cast<std::size_t>(keywords[i].length));
-            });
-            if (keyword != keyword_index.none) {
+            const std::uint8_t keyword = first_matching_row<keywords, every_row>(text, p, u);
+            if (keyword != no_row) {
                 const bool closing = keywords[keyword].closing;
                 if (!after_closer_ && !closing) {
                     // wraps rather than overflows on texts of 2^32 lines
@@ -60,13 +66,16 @@ public:
             }
         }
 
-        const std::uint8_t taken = transition_index.find(static_cast<std::size_t>(state_), u, [&](std::uint8_t i) {
-            const transition_row& row = transitions[i];
-            const auto length = static_cast<std::size_t>(row.length);
-            return row.whole_word ? whole_word_rest_matches_folding(text, p, row.token, length)
-                                  : rest_matches_folding(text, p, row.token, length);
-        });
-        if (taken != transition_index.none) {
+        // In code, where the walk visits most, the rows are tried unrolled.
+        const std::uint8_t taken =
+            state_ == code ? first_matching_row<transitions, rows_leaving_code>(text, p, u)
+                           : transition_index.find(static_cast<std::size_t>(state_), u, [&](std::uint8_t i) {
+                                 const transition_row& row = transitions[i];
+                                 const auto length = static_cast<std::size_t>(row.length);
+                                 return row.whole_word ? whole_word_rest_matches_folding(text, p, row.token, length)
+                                                       : rest_matches_folding(text, p, row.token, length);
+                             });
+        if (taken != no_row) {
             state_ = transitions[taken].to;
             p += static_cast<std::size_t>(transitions[taken].length) - 1;
             lfs_stepped_over_ += transition_lfs[taken];

@@ -53,6 +53,12 @@ inline constexpr transition_row transitions[] = {
     {0, nullptr, 0, false, 0},
 };
 
+// What a search of the rows unrolled from a table reads (see unrolled_rows.hpp).
+constexpr const unit* token_of(const keyword_row& row) { return row.keyword; }
+constexpr bool whole_word_of(const keyword_row&) { return true; }
+constexpr const unit* token_of(const transition_row& row) { return row.token; }
+constexpr bool whole_word_of(const transition_row& row) { return row.whole_word; }
+
 static_assert(lengths_agree(keywords, [](const keyword_row& row) { return row.keyword; }));
 static_assert(lengths_agree(transitions, [](const transition_row& row) { return row.token; }));
 
