@@ -60,11 +60,6 @@ constexpr auto shapes = find_state_shapes<states>(transitions);
 
 in_code kind_in_code(unit u) noexcept { return u < 0x80 ? code_units[u] : in_code::other; }
 
-struct rows_leaving_code {
-    static constexpr bool keeps(const transition_row& row) { return row.from == code; }
-};
-static_assert(transition_index.none == no_row, "both searches say \"no row\" alike");
-
 // The lexical state and the rows that change it.
 class lexer {
 public:
@@ -85,7 +80,7 @@ public:
         };
         // In code, where the walk visits most, the rows are tried unrolled.
         const std::uint8_t taken =
-            state_ == code ? first_matching_row<transitions, rows_leaving_code>(text, p, u, accepts)
+            state_ == code ? first_matching_row<transitions, rows_leaving<code>>(text, p, u, accepts)
                            : transition_index.find(static_cast<std::size_t>(state_), u, [&](std::uint8_t i) {
                                  const transition_row& row = transitions[i];
                                  const auto length = static_cast<std::size_t>(row.length);

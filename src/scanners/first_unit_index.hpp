@@ -12,9 +12,12 @@ namespace corvale {
 // rows at compile time: at a position, a walk tries only the rows whose token
 // begins with the (folded) unit there, still in table order, so that the first
 // row that applies is the one a walk trying every row would take.
+// What a search of a table's rows gives when no row applies.
+inline constexpr std::uint8_t no_row = 0xFF;
+
 template <std::size_t States, std::size_t Rows>
 struct first_unit_index {
-    static constexpr std::uint8_t none = 0xFF;
+    static constexpr std::uint8_t none = no_row;
     static_assert(Rows < none, "row numbers are held in a byte");
 
     // The first row of a state whose token begins with a unit below 0x80.

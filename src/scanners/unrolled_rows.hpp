@@ -14,13 +14,30 @@
 #include <iterator>
 #include <utility>
 
+#include "scanners/first_unit_index.hpp"
 #include "text/fold.hpp"
 #include "text/match.hpp"
 #include "text/unit.hpp"
 
 namespace corvale {
 
-inline constexpr std::uint8_t no_row = 0xFF;
+// Which rows a search keeps, decided at compile time.
+struct every_row {
+    template <class Row>
+    static constexpr bool keeps(const Row&)
+    {
+        return true;
+    }
+};
+
+template <std::int32_t State>
+struct rows_leaving {
+    template <class Row>
+    static constexpr bool keeps(const Row& row)
+    {
+        return row.from == State;
+    }
+};
 
 namespace unrolled_detail {
 

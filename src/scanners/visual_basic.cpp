@@ -28,14 +28,6 @@ namespace {
 inline constexpr masked_states masked = find_masked_states(
     transitions, [](unit u) { return u < 0x80 && keyword_index.first[0][u] != keyword_index.none; });
 
-struct every_row {
-    static constexpr bool keeps(const keyword_row&) { return true; }
-};
-struct rows_leaving_code {
-    static constexpr bool keeps(const transition_row& row) { return row.from == code; }
-};
-static_assert(transition_index.none == no_row, "both searches say \"no row\" alike");
-
 // The rules at one position: the state they keep and the step that changes it.
 class rules {
 public:
@@ -68,7 +60,7 @@ public:
 
         // In code, where the walk visits most, the rows are tried unrolled.
         const std::uint8_t taken =
-            state_ == code ? first_matching_row<transitions, rows_leaving_code>(text, p, u)
+            state_ == code ? first_matching_row<transitions, rows_leaving<code>>(text, p, u)
                            : transition_index.find(static_cast<std::size_t>(state_), u, [&](std::uint8_t i) {
                                  const transition_row& row = transitions[i];
                                  const auto length = static_cast<std::size_t>(row.length);
