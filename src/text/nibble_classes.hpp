@@ -14,9 +14,10 @@
 // high nibble in its high set. Each bit stands for rules with the same
 // filters (boundary, next units) whose first units share their high nibbles;
 // a second pair of tables, looked up with the next byte, says which bits the
-// next unit allows, and a third pair the same for the byte after it. Computed from the stop set at compile time, and checked
-// there against the rules themselves: the tables may stop more often than
-// the rules (never less).
+// next unit allows, and a third pair the same for the byte after it.
+// Computed from the stop set at compile time, and checked there against the
+// rules themselves: the tables may stop more often than the rules (never
+// less).
 //
 // Bytes are units packed with signed saturation (see unit_skip_x86.hpp):
 // ASCII units keep their value, others become 0x7F or a byte from 0x80 up,
