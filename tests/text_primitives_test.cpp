@@ -132,10 +132,12 @@ TEST(Match, LeftBoundaryAtFirstUnitReadsNothingBefore)
     EXPECT_TRUE(whole_word_matches(buffer.c_str() + 1, 0, u"sub", 3));
 }
 
-// What a set's lookup tables say about three bytes of text, the first not
-// after a word unit, as the vector classification computes it.
+// What a set's lookup tables say about the bytes of a text (three, or four
+// with the byte three on), the first not after a word unit, as the vector
+// classification computes it.
 bool tables_stop(const nibble_tables& t, const char* bytes)
 {
+    const bool word_three_on = bytes[1] != 0 && bytes[2] != 0 && is_ascii_word_unit(static_cast<unit>(bytes[3]));
     const auto look = [](const std::array<std::uint8_t, 16>& low, const std::array<std::uint8_t, 16>& high,
                          char byte) {
         const auto b = static_cast<unsigned char>(byte);
@@ -143,7 +145,8 @@ bool tables_stop(const nibble_tables& t, const char* bytes)
     };
     return (look(t.first_low, t.first_high, bytes[0]) &
             (look(t.second_low, t.second_high, bytes[1]) | t.any_next) &
-            (look(t.third_low, t.third_high, bytes[2]) | t.any_third)) != 0;
+            (look(t.third_low, t.third_high, bytes[2]) | t.any_third) &
+            (word_three_on ? ~t.word_ends : 0xFFU)) != 0;
 }
 
 constexpr nibble_tables tables_for_tokens(std::initializer_list<const unit*> tokens)
@@ -176,6 +179,33 @@ TEST(StopTables, ThirdUnitLookedAtOnlyAfterTwoLetters)
     EXPECT_TRUE(tables_stop(others, "r\"x"));
     EXPECT_TRUE(tables_stop(others, "su!"));
     EXPECT_FALSE(tables_stop(others, "rx("));
+}
+
+TEST(StopTables, WholeWordsOfThreeUnitsEndBeforeNoWordUnit)
+{
+    constexpr nibble_tables words = tables_for_tokens({u"sub", u"set", u"end", u"function", u"'"});
+    static_assert(words.usable && words.word_ends != 0);
+    struct stop_case {
+        const char* bytes;
+        bool stops;
+    };
+    const stop_case cases[] = {
+        {"sub ", true}, {"Sub(", true}, {"end\n", true}, {"set\xE9", true},  // a Latin-1 letter may end a word
+        {"subs", false}, {"Set_", false}, {"end1", false}, {"ENDS", false},
+        {"func", true}, {"'abc", true},  // longer tokens, and tokens that are not whole words, go on
+    };
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(tables_stop(words, c.bytes), c.stops);
+    }
+
+    // A rule with a token of another length, or one that is not a whole word, keeps its stops.
+    constexpr nibble_tables mixed = tables_for_tokens({u"end", u"endif"});
+    static_assert(mixed.usable && mixed.word_ends == 0);
+    stop_set not_whole;
+    not_whole.add_token(u"sub", false);
+    EXPECT_FALSE(not_whole.rules[0].ends_word_at_third);
+    EXPECT_TRUE(tables_stop(mixed, "ends"));
 }
 
 }  // namespace

@@ -144,11 +144,19 @@ CORVALE_GROUP_TARGET inline std::uint64_t looked_up_stops(const loaded_group& g)
     const bytes_vec any_next = V::splat(static_cast<char>(T.any_next));
     const bytes_vec any_third = V::splat(static_cast<char>(T.any_third));
     const bytes_vec not_bounded = V::splat(static_cast<char>(~T.bounded));
+    const bytes_vec not_word_ends = V::splat(static_cast<char>(~T.word_ends));
     const bytes_vec word_low = V::table(word_unit_tables.first_low);
     const bytes_vec word_high = V::table(word_unit_tables.first_high);
 
+    // The lanes holding no ASCII word unit, for the boundaries.
+    bytes_vec not_words[packed_count];
+    if constexpr (T.bounded != 0 || T.word_ends != 0)
+        for (std::size_t k = 0; k < packed_count; ++k)
+            not_words[k] = V::eq(V::bit_and(V::look_up(word_low, V::low_nibbles(g.packed[k])),
+                                            V::look_up(word_high, V::high_nibbles(g.packed[k]))),
+                                 V::zero());
+
     std::uint64_t stops = 0;
-    bytes_vec not_word_of_previous = V::ones();  // the lane before the group may be a boundary
     for (std::size_t k = 0; k < packed_count; ++k) {
         const bytes_vec bytes = g.packed[k];
         const bytes_vec low = V::low_nibbles(bytes);
@@ -177,11 +185,16 @@ CORVALE_GROUP_TARGET inline std::uint64_t looked_up_stops(const loaded_group& g)
         }
 
         if constexpr (T.bounded != 0) {
-            const bytes_vec word = V::bit_and(V::look_up(word_low, low), V::look_up(word_high, high));
-            const bytes_vec not_word = V::eq(word, V::zero());
-            const bytes_vec not_word_before = V::previous_lanes(not_word, not_word_of_previous);
-            not_word_of_previous = not_word;
+            // The lane before the group may be a boundary.
+            const bytes_vec not_word_before = V::previous_lanes(not_words[k], k > 0 ? not_words[k - 1] : V::ones());
             bits = V::bit_and(bits, V::bit_or(not_word_before, not_bounded));
+        }
+        if constexpr (T.word_ends != 0) {
+            // In the last three lanes the unit three on lies in the next
+            // group, which allows any.
+            const bytes_vec not_word_three_on =
+                V::template lanes_on<3>(not_words[k], k + 1 < packed_count ? not_words[k + 1] : V::ones());
+            bits = V::bit_and(bits, V::bit_or(not_word_three_on, not_word_ends));
         }
         // A lane stops when a bit survives, or when it holds the NUL.
         const bytes_vec goes_on = V::eq(V::bit_or(bits, V::eq(bytes, V::zero())), V::zero());

@@ -14,7 +14,9 @@
 // high nibble in its high set. Each bit stands for rules with the same
 // filters (boundary, next units) whose first units share their high nibbles;
 // a second pair of tables, looked up with the next byte, says which bits the
-// next unit allows, and a third pair the same for the byte after it.
+// next unit allows, and a third pair the same for the byte after it. Bits
+// for whole words of three units also look at the byte three on, which must
+// not be an ASCII word unit.
 // Computed from the stop set at compile time, and checked there against the
 // rules themselves: the tables may stop more often than the rules (never
 // less).
@@ -38,6 +40,7 @@ struct nibble_tables {
     std::uint8_t any_third = 0;  // bits that stop whatever the unit after it is
     bool filters_thirds = false;  // some bit does not
     std::uint8_t bounded = 0;   // bits that need a unit before them that is no ASCII word unit
+    std::uint8_t word_ends = 0;  // bits that need a unit three on that is no ASCII word unit
 };
 
 namespace nibble_detail {
@@ -96,6 +99,7 @@ constexpr unit_list thirds_of(const stop_rule& rule)
 // Rules that one bit of the tables stands for.
 struct bit_rules {
     bool bounded = false;
+    bool word_ends = false;
     unit_list seconds{};
     unit_list thirds{};
     std::uint16_t highs = 0;  // one bit per high nibble
@@ -121,8 +125,9 @@ constexpr bool looks_up(const std::array<std::uint8_t, 16>& low, const std::arra
 // True when the tables stop wherever `rule` does: one bit of theirs stops at
 // each byte the rule's first unit stands for, before any allowed next byte
 // and any allowed byte after that (any byte at all, 0x80 standing for every
-// non-ASCII unit, when any is allowed), and after a word unit too unless the
-// rule needs a boundary. (A bit surviving for every byte alone survives for
+// non-ASCII unit, when any is allowed), after a word unit too unless the
+// rule needs a boundary, and before one unless its tokens are whole words of
+// three units. (A bit surviving for every byte alone survives for
 // every combination, since the tables' answers are ANDed.)
 constexpr bool covers(const nibble_tables& t, const stop_rule& rule)
 {
@@ -131,7 +136,8 @@ constexpr bool covers(const nibble_tables& t, const stop_rule& rule)
     const unit_list seconds = seconds_of(rule);
     const unit_list thirds = thirds_of(rule);
     for (unsigned bit = 0; bit < 8; ++bit) {
-        bool stops = rule.needs_left_boundary || ((t.bounded >> bit) & 1U) == 0;
+        bool stops = (rule.needs_left_boundary || ((t.bounded >> bit) & 1U) == 0) &&
+                     (rule.ends_word_at_third || ((t.word_ends >> bit) & 1U) == 0);
         for (const unit x : firsts) stops = stops && looks_up(t.first_low, t.first_high, x, bit);
         for (unsigned y = 0; y <= 0x80 && stops; ++y)
             stops = !allows(seconds, y) || ((t.any_next >> bit) & 1U) != 0 ||
@@ -164,11 +170,12 @@ constexpr nibble_tables make_nibble_tables(const stop_set& set)
         const auto low = static_cast<std::uint16_t>(1U << (rule.first & 15U));
         std::size_t b = 0;
         while (b < bit_count && !(bits[b].highs == highs && bits[b].bounded == rule.needs_left_boundary &&
-                                  bits[b].seconds == seconds && bits[b].thirds == thirds))
+                                  bits[b].word_ends == rule.ends_word_at_third && bits[b].seconds == seconds &&
+                                  bits[b].thirds == thirds))
             ++b;
         if (b == bit_count) {
             if (bit_count == bits.size()) return {};
-            bits[b] = {rule.needs_left_boundary, seconds, thirds, highs, 0};
+            bits[b] = {rule.needs_left_boundary, rule.ends_word_at_third, seconds, thirds, highs, 0};
             ++bit_count;
         }
         bits[b].lows = static_cast<std::uint16_t>(bits[b].lows | low);
@@ -197,6 +204,7 @@ constexpr nibble_tables make_nibble_tables(const stop_set& set)
         else
             tables.filters_thirds = true;
         if (bits[b].bounded) tables.bounded = static_cast<std::uint8_t>(tables.bounded | bit);
+        if (bits[b].word_ends) tables.word_ends = static_cast<std::uint8_t>(tables.word_ends | bit);
         add_units(bits[b].seconds, bit, tables.second_low, tables.second_high);
         add_units(bits[b].thirds, bit, tables.third_low, tables.third_high);
     }

@@ -31,6 +31,10 @@ struct stop_rule {
     bool any_third = false;
     std::size_t third_count = 0;
     std::array<unit, max_seconds> thirds{};
+    // Every token beginning with `first` is three units long and matched
+    // only as a whole word, so a stop needs a unit three on that is not an
+    // ASCII word unit. A skip may leave this filter out too.
+    bool ends_word_at_third = false;
 };
 
 struct stop_set {
@@ -44,6 +48,7 @@ struct stop_set {
     constexpr void add_token(const unit* token, bool whole_word)
     {
         const bool one_unit = token[1] == nul;
+        const bool whole_three_units = whole_word && !one_unit && token[2] != nul && token[3] == nul;
         stop_rule* rule = find(token[0]);
         if (rule == nullptr) {
             if (rule_count == max_rules) throw "stop_set: too many distinct first units";
@@ -52,10 +57,12 @@ struct stop_set {
             rule->needs_left_boundary = whole_word;
             rule->any_next = one_unit;
             rule->any_third = one_unit || token[2] == nul;
+            rule->ends_word_at_third = whole_three_units;
         } else {
             rule->needs_left_boundary = rule->needs_left_boundary && whole_word;
             rule->any_next = rule->any_next || one_unit;
             rule->any_third = rule->any_third || one_unit || token[2] == nul;
+            rule->ends_word_at_third = rule->ends_word_at_third && whole_three_units;
         }
         if (rule->any_next) return;
         if (!add_to(rule->seconds, rule->second_count, token[1])) {

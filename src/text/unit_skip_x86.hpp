@@ -123,11 +123,13 @@ struct sse2_vector {
     {
         return bit_or(bit_or(in_range(bytes, '0', '9'), in_range(folded, 'a', 'z')), eq(bytes, splat('_')));
     }
-    // Lane i holds a's lane i + 1; the last lane holds following's first.
-    CORVALE_TARGET_SSE2 static type next_lanes(type a, type following)
+    // Lane i holds a's lane i + N; the last N lanes hold following's first.
+    template <int N>
+    CORVALE_TARGET_SSE2 static type lanes_on(type a, type following)
     {
-        return _mm_or_si128(_mm_srli_si128(a, 1), _mm_slli_si128(following, 15));
+        return _mm_or_si128(_mm_srli_si128(a, N), _mm_slli_si128(following, 16 - N));
     }
+    CORVALE_TARGET_SSE2 static type next_lanes(type a, type following) { return lanes_on<1>(a, following); }
     // Lane i holds a's lane i - 1; the first lane holds preceding's last.
     CORVALE_TARGET_SSE2 static type previous_lanes(type a, type preceding)
     {
@@ -236,10 +238,12 @@ struct avx2_vector {
     }
     // The shifts work within 128-bit halves; the permutation supplies the
     // byte that crosses from one half, or one vector, to the next.
-    CORVALE_TARGET_AVX2 static type next_lanes(type a, type following)
+    template <int N>
+    CORVALE_TARGET_AVX2 static type lanes_on(type a, type following)
     {
-        return _mm256_alignr_epi8(_mm256_permute2x128_si256(a, following, 0x21), a, 1);
+        return _mm256_alignr_epi8(_mm256_permute2x128_si256(a, following, 0x21), a, N);
     }
+    CORVALE_TARGET_AVX2 static type next_lanes(type a, type following) { return lanes_on<1>(a, following); }
     CORVALE_TARGET_AVX2 static type previous_lanes(type a, type preceding)
     {
         return _mm256_alignr_epi8(a, _mm256_permute2x128_si256(preceding, a, 0x21), 15);
