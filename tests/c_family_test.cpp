@@ -190,8 +190,21 @@ constexpr transition_row escaped_other_unit[] = {
     {1, u"\"", 1, 0, 5}, {5, u"\\\\", 2, 0, 5}, {5, u"\\\"", 2, 0, 5}, {5, u"\\n", 2, 0, 5},
     {5, u"\"", 1, 0, 1}, {0, nullptr, 0, 0, 0},
 };
-constexpr transition_row comment_left_by_two_units[] = {
+constexpr transition_row comment_left_by_cr_lf[] = {
     {1, u"//", 2, 0, 3}, {3, u"\r\n", 2, 0, 1}, {0, nullptr, 0, 0, 0},
+};
+constexpr transition_row nested_comments[] = {
+    {1, u"/*", 2, 0, 4}, {4, u"/*", 2, 0, 4}, {4, u"*/", 2, 0, 1}, {0, nullptr, 0, 0, 0},
+};
+constexpr transition_row pair_of_letters[] = {
+    {1, u"/*", 2, 0, 4}, {4, u"ok", 2, 0, 1}, {0, nullptr, 0, 0, 0},
+};
+constexpr transition_row continued_by_lf_alone[] = {
+    {1, u"#", 1, 0, 2}, {2, u"\\\n", 2, 1, 2}, {2, u"\n", 1, 0, 1}, {0, nullptr, 0, 0, 0},
+};
+constexpr transition_row entered_by_the_escape_unit[] = {
+    {1, u"#\\", 2, 0, 2}, {2, u"\\\n", 2, 1, 2}, {2, u"\\\r\n", 3, 1, 2}, {2, u"\n", 1, 0, 1},
+    {0, nullptr, 0, 0, 0},
 };
 
 }  // namespace shapes
@@ -207,8 +220,15 @@ TEST(CFamily, StatesFollowedFromMasksOnlyInTablesOfTheirShape)
         EXPECT_EQ(own[state].quote, quote);
         EXPECT_EQ(own[state].escape, u'\\');
     }
-    for (const int state : {c::directive, c::block_comment, c::verbatim_string, c::raw_string})
-        EXPECT_EQ(own[state].kind, state_shape::visited) << "state " << state;
+    EXPECT_EQ(own[c::directive].kind, state_shape::continued_line);
+    EXPECT_EQ(own[c::directive].escape, u'\\');
+    for (const auto& [state, pair] : {std::pair{c::block_comment, u"*/"}, std::pair{c::raw_string, u")\""}}) {
+        EXPECT_EQ(own[state].kind, state_shape::pair_ended);
+        EXPECT_EQ(own[state].pair[0], pair[0]);
+        EXPECT_EQ(own[state].pair[1], pair[1]);
+    }
+    EXPECT_EQ(own[c::verbatim_string].kind, state_shape::visited);
+    EXPECT_EQ(corvale::find_state_shapes<6>(shapes::comment_left_by_cr_lf)[3].kind, state_shape::pair_ended);
 
     struct shape_case {
         const char* name;
@@ -219,7 +239,13 @@ TEST(CFamily, StatesFollowedFromMasksOnlyInTablesOfTheirShape)
         {"entered by a token ending in the escape unit",
          corvale::find_state_shapes<6>(shapes::entered_after_an_escape)[5].kind},
         {"another escaped unit", corvale::find_state_shapes<6>(shapes::escaped_other_unit)[5].kind},
-        {"a comment left by two units", corvale::find_state_shapes<6>(shapes::comment_left_by_two_units)[3].kind},
+        {"a second row leaving a comment", corvale::find_state_shapes<6>(shapes::nested_comments)[4].kind},
+        {"a pair of letters, which the text may hold as capitals",
+         corvale::find_state_shapes<6>(shapes::pair_of_letters)[4].kind},
+        {"a line continued only by the escape unit and an LF",
+         corvale::find_state_shapes<6>(shapes::continued_by_lf_alone)[2].kind},
+        {"a line entered by a token ending in the escape unit",
+         corvale::find_state_shapes<6>(shapes::entered_by_the_escape_unit)[2].kind},
     };
     for (const shape_case& c : visited) {
         SCOPED_TRACE(c.name);

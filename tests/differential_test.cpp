@@ -246,6 +246,31 @@ TEST(Differential, EscapeRunsAcrossGroups)
     }
 }
 
+// The tokens that end a comment, a directive or a raw string, each at every
+// position of a group, also split across two: whether the state ends there
+// decides whether the body after it is reported.
+TEST(Differential, StateEndsAcrossGroups)
+{
+    struct ending {
+        const char16_t* opening;
+        const char16_t* end;
+    };
+    const ending endings[] = {
+        {u"f() /* * /", u"*/"},   {u"f() /* **", u"*/"},       {u"#define X(a) \\", u"\\\n"},
+        {u"#define X \\\r", u"\\\r\n"}, {u"#define X \\\r", u"\\\n"}, {u"#if X", u"\n"},
+        {u"s = R\"()", u")\""},
+    };
+    for (const ending& e : endings) {
+        for (std::size_t filler = 0; filler < 64; ++filler) {
+            const std::u16string text = std::u16string(u"int g()\n") + e.opening + std::u16string(filler, u'x') +
+                                        e.end + u" h() {\n}\nvoid f() {\n}\n";
+            const placed_text placed(text, 5);
+            expect_same_lines(placed.get(), std::string("ending ") + std::to_string(&e - endings) + " after " +
+                                                std::to_string(filler));
+        }
+    }
+}
+
 TEST(Differential, LongGeneratedTexts)
 {
     for (std::uint32_t variant = 1; variant <= 4; ++variant) {

@@ -206,43 +206,65 @@ private:
         }
     }
 
-    // Where the current state ends in the lanes `live` (from `lane` on) when
-    // it is of a shape the masks show: moves `lane` past its end and enters
-    // code, or to the group's end. False for a state of any other shape.
+    // Where the current state ends in the lanes `live` (from `lane` on) of
+    // the group at text position `position`, when it is of a shape the masks
+    // show: moves `lane` past its end and enters code, or to the group's end.
+    // False for a state of any other shape.
     template <std::size_t... S>
-    bool follow_masked(const typename Isa::loaded& g, std::uint64_t lfs, std::uint64_t live, std::size_t& lane,
-                       std::index_sequence<S...>) noexcept
+    bool follow_masked(const typename Isa::loaded& g, std::size_t position, std::uint64_t lfs, std::uint64_t live,
+                       std::size_t& lane, std::index_sequence<S...>) noexcept
     {
         const std::int32_t state = lexer_.state();
         bool followed = false;
-        ((state == static_cast<std::int32_t>(S) ? void(followed = follow<S>(g, lfs, live, lane)) : void()), ...);
+        ((state == static_cast<std::int32_t>(S) ? void(followed = follow<S>(g, position, lfs, live, lane)) : void()),
+         ...);
         return followed;
     }
 
     template <std::size_t S>
-    bool follow(const typename Isa::loaded& g, std::uint64_t lfs, std::uint64_t live, std::size_t& lane) noexcept
+    bool follow(const typename Isa::loaded& g, std::size_t position, std::uint64_t lfs, std::uint64_t live,
+                std::size_t& lane) noexcept
     {
         constexpr state_shape shape = shapes[S];
         if constexpr (shape.kind == state_shape::line) {
-            return end_at(lfs & live, lane);
+            return end_at(lfs & live, 1, lane);
         } else if constexpr (shape.kind == state_shape::escaped_literal) {
             const std::uint64_t quotes = Isa::template holding<shape.quote>(g) & live;
-            return end_at(quotes & ~escaped_lanes(Isa::template holding<shape.escape>(g) & live), lane);
+            return end_at(quotes & ~escaped_lanes(Isa::template holding<shape.escape>(g) & live), 1, lane);
+        } else if constexpr (shape.kind == state_shape::continued_line) {
+            // At lane 0 the units before it are the previous group's, and the
+            // state's own (see state_shape): the walk is in code at the text's
+            // first unit.
+            const bool carried = lane == 0;
+            const std::uint64_t escapes = Isa::template holding<shape.escape>(g) & live;
+            const std::uint64_t after_escape = escapes << 1 | std::uint64_t{carried && text_[position - 1] == shape.escape};
+            const std::uint64_t after_escape_cr =
+                (Isa::template holding<cr>(g) & after_escape) << 1 |
+                std::uint64_t{carried && text_[position - 1] == cr && text_[position - 2] == shape.escape};
+            return end_at(lfs & live & ~(after_escape | after_escape_cr), 1, lane);
+        } else if constexpr (shape.kind == state_shape::pair_ended) {
+            const std::uint64_t firsts = Isa::template holding<shape.pair[0]>(g) & live;
+            std::uint64_t ends = firsts & Isa::template holding<shape.pair[1]>(g) >> 1;
+            // A first unit in the last lane, a unit of the text, pairs with
+            // the unit after it, the next group's first.
+            const std::uint64_t last = std::uint64_t{1} << (group_units - 1);
+            if ((firsts & last) != 0 && text_[position + group_units] == shape.pair[1]) ends |= last;
+            return end_at(ends, 2, lane);
         } else {
-            (void)g, (void)lfs, (void)live, (void)lane;
+            (void)g, (void)position, (void)lfs, (void)live, (void)lane;
             return false;
         }
     }
 
-    // The state ends at the first of `ends`, if any: the walk goes on in
-    // code after it.
-    bool end_at(std::uint64_t ends, std::size_t& lane) noexcept
+    // The state ends with the token of `length` units that begins at the
+    // first of `ends`, if any: the walk goes on in code after it.
+    bool end_at(std::uint64_t ends, std::size_t length, std::size_t& lane) noexcept
     {
         if (ends == 0) {
             lane = group_units;
             return true;
         }
-        lane = static_cast<std::size_t>(std::countr_zero(ends)) + 1;
+        lane = static_cast<std::size_t>(std::countr_zero(ends)) + length;
         lexer_.enter(code);
         escape_carry_ = false;
         return true;
@@ -304,7 +326,8 @@ private:
             const std::uint64_t live = ended ? from & ((std::uint64_t{1} << end) - 1) : from;
 
             const std::int32_t state = lexer_.state();
-            if (state != code && follow_masked(g, lfs, live, lane, std::make_index_sequence<states>{})) continue;
+            if (state != code && follow_masked(g, position, lfs, live, lane, std::make_index_sequence<states>{}))
+                continue;
             std::uint64_t visits = 0;
             if (state == code) {
                 if (!code_classified) {

@@ -30,6 +30,9 @@ struct masked_states {
 
 namespace masked_detail {
 
+// A unit that a group's mask of it finds exactly as a token holds it.
+constexpr bool exact_unit(unit u) { return u != nul && u < 0x7F && !is_small_ascii_letter(u); }
+
 template <class Row>
 constexpr bool one_unit_from_code(const Row& row, unit u, std::int32_t to)
 {
@@ -96,7 +99,7 @@ constexpr bool enters_only_after(const Row (&rows)[Rows], std::int32_t state, un
 template <class Row, std::size_t Rows>
 constexpr bool is_escaped_literal(const Row (&rows)[Rows], std::int32_t state, unit quote, unit escape)
 {
-    const auto plain = [](unit u) { return u != nul && u != lf && u < 0x7F && !is_small_ascii_letter(u); };
+    const auto plain = [](unit u) { return exact_unit(u) && u != lf; };
     if (!plain(quote) || !plain(escape) || quote == escape || !enters_only_after(rows, state, quote)) return false;
     bool back = false, doubled = false, escaped_quote = false;
     for (const Row& row : rows) {
@@ -113,6 +116,46 @@ constexpr bool is_escaped_literal(const Row (&rows)[Rows], std::int32_t state, u
     return back && doubled && escaped_quote;
 }
 
+// Whether `state` is a continued line (see state_shape) with this escape
+// unit: its rows are those three and no others.
+template <class Row, std::size_t Rows>
+constexpr bool is_continued_line(const Row (&rows)[Rows], std::int32_t state, unit escape)
+{
+    if (!exact_unit(escape) || escape == lf || escape == cr) return false;
+    bool back = false, escaped_lf = false, escaped_cr_lf = false;
+    for (const Row& row : rows) {
+        if (row.token == nullptr) continue;
+        if (row.from == state) {
+            const unit* t = row.token;
+            const bool is_back = row.length == 1 && t[0] == lf && row.to == code_state;
+            const bool is_lf = row.length == 2 && t[0] == escape && t[1] == lf && row.to == state;
+            const bool is_cr_lf = row.length == 3 && t[0] == escape && t[1] == cr && t[2] == lf && row.to == state;
+            if (!is_back && !is_lf && !is_cr_lf) return false;
+            back = back || is_back;
+            escaped_lf = escaped_lf || is_lf;
+            escaped_cr_lf = escaped_cr_lf || is_cr_lf;
+        } else if (row.to == state) {
+            const unit last = row.token[row.length - 1];
+            if (last == escape || last == cr) return false;
+        }
+    }
+    return back && escaped_lf && escaped_cr_lf;
+}
+
+// Whether `state` is left by one row alone, of two units, back to code.
+template <class Row, std::size_t Rows>
+constexpr bool is_pair_ended(const Row (&rows)[Rows], std::int32_t state)
+{
+    std::size_t leaving = 0;
+    bool pair = false;
+    for (const Row& row : rows) {
+        if (row.token == nullptr || row.from != state) continue;
+        ++leaving;
+        pair = row.length == 2 && row.to == code_state && exact_unit(row.token[0]) && exact_unit(row.token[1]);
+    }
+    return leaving == 1 && pair;
+}
+
 }  // namespace masked_detail
 
 // How a walk over whole groups finds where a state other than code ends,
@@ -122,12 +165,21 @@ constexpr bool is_escaped_literal(const Row (&rows)[Rows], std::int32_t state, u
 //   and kept by two-unit rows of an escape unit followed by itself or by the
 //   quotation mark. It ends at the first quotation mark not preceded by an
 //   odd run of escape units; every row entering it ends with the quotation
-//   mark, so that no run is under way where it begins.
-// Every other state is followed by visiting its stops.
+//   mark, so that no run is under way where it begins;
+// - a continued line: left back to code by an LF, and kept by rows of an
+//   escape unit followed by an LF or by CR LF. It ends at the first LF that
+//   follows neither the escape unit nor the escape unit and a CR; no row
+//   entering it ends with either of those, so that none of its own units
+//   lies before it;
+// - a pair-ended state: left by one row alone, whose token of two units
+//   leads back to code. It ends after the first pair of those units in it.
+// Every other state is followed by visiting its stops. `escape` is the
+// escape unit of the first two, `pair` the token of the last.
 struct state_shape {
-    enum kind_t : std::uint8_t { visited, line, escaped_literal } kind = visited;
+    enum kind_t : std::uint8_t { visited, line, escaped_literal, continued_line, pair_ended } kind = visited;
     unit quote = 0;
     unit escape = 0;
+    std::array<unit, 2> pair{};
 };
 
 template <std::size_t States, class Row, std::size_t Rows>
@@ -151,7 +203,13 @@ constexpr std::array<state_shape, States> find_state_shapes(const Row (&rows)[Ro
             if (row.length == 2 && escape == 0) escape = row.token[0];
         }
         if (is_escaped_literal(rows, state, quote, escape))
-            shapes[s] = {state_shape::escaped_literal, quote, escape};
+            shapes[s] = {state_shape::escaped_literal, quote, escape, {}};
+        else if (is_continued_line(rows, state, escape))
+            shapes[s] = {state_shape::continued_line, 0, escape, {}};
+        else if (is_pair_ended(rows, state))
+            for (const Row& row : rows)
+                if (row.token != nullptr && row.from == state)
+                    shapes[s] = {state_shape::pair_ended, 0, 0, {row.token[0], row.token[1]}};
     }
     return shapes;
 }
