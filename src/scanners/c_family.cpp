@@ -10,7 +10,7 @@
 //
 // With a vector instruction set the walk reads the text a group of 64 units
 // at a time: it visits only the positions where a row may begin (see
-// `row_stops`), and finds the end of a line comment or of a literal with
+// `row_stops`), and finds the end of a comment, a directive or a literal with
 // escapes from the group's masks without visiting (see `shapes`). That tells
 // it which lanes of the group are code that no row took; it then counts the
 // brackets of those lanes from the group's masks (see c_family_bodies.hpp).
