@@ -68,10 +68,18 @@ protected:
         const fs::path out = folder_ / "stdout.txt";
         const fs::path err = folder_ / "stderr.txt";
         command += " >\"" + out.string() + "\" 2>\"" + err.string() + "\"";
+        // Output left from an earlier run must not pass for this one's.
+        fs::remove(out);
+        fs::remove(err);
 #if defined(_WIN32)
         // cmd /c drops the first and the last quote of a line that starts
         // with one: an outer pair keeps the quoted program and paths intact.
-        const int status = std::system(("\"" + command + "\"").c_str());
+        // Under Wine the command interpreter now and then fails to start, and
+        // std::system gives -1, which the program itself never returns: that
+        // run is tried again.
+        int status = -1;
+        for (int attempt = 0; attempt < 3 && status == -1; ++attempt)
+            status = std::system(("\"" + command + "\"").c_str());
 #else
         int status = std::system(command.c_str());
         status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
