@@ -199,6 +199,9 @@ constexpr transition_row nested_comments[] = {
 constexpr transition_row pair_of_letters[] = {
     {1, u"/*", 2, 0, 4}, {4, u"ok", 2, 0, 1}, {0, nullptr, 0, 0, 0},
 };
+constexpr transition_row closing_mark_before_the_doubled_one[] = {
+    {1, u"@\"", 2, 0, 6}, {6, u"\"", 1, 0, 1}, {6, u"\"\"", 2, 0, 6}, {0, nullptr, 0, 0, 0},
+};
 constexpr transition_row continued_by_lf_alone[] = {
     {1, u"#", 1, 0, 2}, {2, u"\\\n", 2, 1, 2}, {2, u"\n", 1, 0, 1}, {0, nullptr, 0, 0, 0},
 };
@@ -227,7 +230,8 @@ TEST(CFamily, StatesFollowedFromMasksOnlyInTablesOfTheirShape)
         EXPECT_EQ(own[state].pair[0], pair[0]);
         EXPECT_EQ(own[state].pair[1], pair[1]);
     }
-    EXPECT_EQ(own[c::verbatim_string].kind, state_shape::visited);
+    EXPECT_EQ(own[c::verbatim_string].kind, state_shape::doubled_literal);
+    EXPECT_EQ(own[c::verbatim_string].quote, u'"');
     EXPECT_EQ(corvale::find_state_shapes<6>(shapes::comment_left_by_cr_lf)[3].kind, state_shape::pair_ended);
 
     struct shape_case {
@@ -242,6 +246,8 @@ TEST(CFamily, StatesFollowedFromMasksOnlyInTablesOfTheirShape)
         {"a second row leaving a comment", corvale::find_state_shapes<6>(shapes::nested_comments)[4].kind},
         {"a pair of letters, which the text may hold as capitals",
          corvale::find_state_shapes<6>(shapes::pair_of_letters)[4].kind},
+        {"a closing mark tried before the doubled one",
+         corvale::find_state_shapes<7>(shapes::closing_mark_before_the_doubled_one)[6].kind},
         {"a line continued only by the escape unit and an LF",
          corvale::find_state_shapes<6>(shapes::continued_by_lf_alone)[2].kind},
         {"a line entered by a token ending in the escape unit",

@@ -271,6 +271,23 @@ TEST(Differential, StateEndsAcrossGroups)
     }
 }
 
+// Runs of quotation marks in a verbatim string, of every length up to 7,
+// ending at every position of a group: the marks are taken two at a time,
+// and an odd run ends the string with its last mark. (After the run, a
+// backslash escapes nothing in the verbatim string, but would in a string
+// that a mark taken wrongly opened.)
+TEST(Differential, QuotationMarkRunsAcrossGroups)
+{
+    for (std::size_t run = 1; run <= 7; ++run) {
+        for (std::size_t filler = 0; filler < 64; ++filler) {
+            const std::u16string text = u"s = @\"" + std::u16string(filler, u'x') + std::u16string(run, u'"') +
+                                        u"\\\"; f() {\n}\nvoid g() {\n}\n";
+            const placed_text placed(text, 7);
+            expect_same_lines(placed.get(), "a run of " + std::to_string(run) + " after " + std::to_string(filler));
+        }
+    }
+}
+
 TEST(Differential, LongGeneratedTexts)
 {
     for (std::uint32_t variant = 1; variant <= 4; ++variant) {

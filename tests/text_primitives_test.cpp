@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include "frame/memory.hpp"
@@ -7,6 +9,7 @@
 #include "text/match.hpp"
 #include "text/nibble_classes.hpp"
 #include "text/stop_set.hpp"
+#include "text/unit_skip.hpp"
 #include "text/word_chars.hpp"
 
 namespace corvale {
@@ -154,6 +157,39 @@ constexpr nibble_tables tables_for_tokens(std::initializer_list<const unit*> tok
     stop_set set;
     for (const unit* token : tokens) set.add_token(token, true);
     return make_nibble_tables(set);
+}
+
+// The lanes after odd runs, counted run by run.
+std::uint64_t after_odd_runs_counted(std::uint64_t bits)
+{
+    std::uint64_t after = 0;
+    for (unsigned lane = 0; lane < 64;) {
+        if ((bits >> lane & 1U) == 0) {
+            ++lane;
+            continue;
+        }
+        unsigned end = lane;
+        while (end < 64 && (bits >> end & 1U) != 0) ++end;
+        if ((end - lane) % 2 != 0 && end < 64) after |= std::uint64_t{1} << end;
+        lane = end;
+    }
+    return after;
+}
+
+TEST(LaneMasks, AfterOddRuns)
+{
+    const std::uint64_t cases[] = {0,      1,    3,    7,    0b1011, 0b0110110, ~std::uint64_t{0},
+                                   ~std::uint64_t{0} >> 1, std::uint64_t{1} << 63, 0x5555555555555555U,
+                                   0x7FFFFFFFFFFFFFFEU};
+    for (const std::uint64_t bits : cases) EXPECT_EQ(after_odd_runs(bits), after_odd_runs_counted(bits)) << bits;
+    EXPECT_EQ(after_odd_runs(0b0111011), std::uint64_t{0b1000000});  // runs of 2 and 3: lane 6
+    std::mt19937_64 random(64);
+    for (int i = 0; i < 20000; ++i) {
+        // Sparse, dense and mixed masks, so that runs of every length occur.
+        const std::uint64_t a = random(), b = random();
+        for (const std::uint64_t bits : {a & b, a | b, a})
+            ASSERT_EQ(after_odd_runs(bits), after_odd_runs_counted(bits)) << bits;
+    }
 }
 
 TEST(StopTables, ThirdUnitLookedAtOnlyAfterTwoLetters)

@@ -250,6 +250,19 @@ private:
             const std::uint64_t last = std::uint64_t{1} << (group_units - 1);
             if ((firsts & last) != 0 && text_[position + group_units] == shape.pair[1]) ends |= last;
             return end_at(ends, 2, lane);
+        } else if constexpr (shape.kind == state_shape::doubled_literal) {
+            const std::uint64_t quotes = Isa::template holding<shape.quote>(g) & live;
+            const std::uint64_t ends = after_odd_runs(quotes);
+            if (ends != 0 || (quotes >> (group_units - 1)) == 0 || std::countl_one(quotes) % 2 == 0)
+                return end_at(ends, 0, lane);
+            // The first odd run reaches the group's last lane, a unit of the
+            // text: its last mark pairs with the unit after it if that is a
+            // mark too, and ends the literal otherwise.
+            if (text_[position + group_units] == shape.quote) {
+                lane = group_units + 1;
+                return true;
+            }
+            return end_at(std::uint64_t{1} << (group_units - 1), 1, lane);
         } else {
             (void)g, (void)position, (void)lfs, (void)live, (void)lane;
             return false;

@@ -156,6 +156,28 @@ constexpr bool is_pair_ended(const Row (&rows)[Rows], std::int32_t state)
     return leaving == 1 && pair;
 }
 
+// Whether `state` is a doubled literal (see state_shape) with this
+// quotation mark: its rows are the doubled mark, first, and the mark alone
+// back to code, and no others.
+template <class Row, std::size_t Rows>
+constexpr bool is_doubled_literal(const Row (&rows)[Rows], std::int32_t state, unit quote)
+{
+    if (!exact_unit(quote) || quote == lf) return false;
+    bool doubled = false, back = false;
+    for (const Row& row : rows) {
+        if (row.token == nullptr || row.from != state) continue;
+        const bool is_doubled = row.length == 2 && row.token[0] == quote && row.token[1] == quote && row.to == state;
+        const bool is_back = row.length == 1 && row.token[0] == quote && row.to == code_state;
+        if (is_doubled && !back)
+            doubled = true;
+        else if (is_back && doubled)
+            back = true;
+        else
+            return false;
+    }
+    return back;
+}
+
 }  // namespace masked_detail
 
 // How a walk over whole groups finds where a state other than code ends,
@@ -172,11 +194,23 @@ constexpr bool is_pair_ended(const Row (&rows)[Rows], std::int32_t state)
 //   entering it ends with either of those, so that none of its own units
 //   lies before it;
 // - a pair-ended state: left by one row alone, whose token of two units
-//   leads back to code. It ends after the first pair of those units in it.
-// Every other state is followed by visiting its stops. `escape` is the
-// escape unit of the first two, `pair` the token of the last.
+//   leads back to code. It ends after the first pair of those units in it;
+// - a doubled literal: left back to code by one unit (the quotation mark),
+//   and kept by the mark doubled, whose row comes first. Each run of marks
+//   is taken two at a time: the literal ends with the last mark of the
+//   first run of odd length.
+// Every other state is followed by visiting its stops. `quote` is the
+// quotation mark of the literals, `escape` the escape unit of the escaped
+// literal and the continued line, `pair` the token of the pair-ended state.
 struct state_shape {
-    enum kind_t : std::uint8_t { visited, line, escaped_literal, continued_line, pair_ended } kind = visited;
+    enum kind_t : std::uint8_t {
+        visited,
+        line,
+        escaped_literal,
+        continued_line,
+        pair_ended,
+        doubled_literal
+    } kind = visited;
     unit quote = 0;
     unit escape = 0;
     std::array<unit, 2> pair{};
@@ -206,10 +240,13 @@ constexpr std::array<state_shape, States> find_state_shapes(const Row (&rows)[Ro
             shapes[s] = {state_shape::escaped_literal, quote, escape, {}};
         else if (is_continued_line(rows, state, escape))
             shapes[s] = {state_shape::continued_line, 0, escape, {}};
-        else if (is_pair_ended(rows, state))
+        else if (is_doubled_literal(rows, state, quote))
+            shapes[s] = {state_shape::doubled_literal, quote, 0, {}};
+        else if (is_pair_ended(rows, state)) {
             for (const Row& row : rows)
                 if (row.token != nullptr && row.from == state)
                     shapes[s] = {state_shape::pair_ended, 0, 0, {row.token[0], row.token[1]}};
+        }
     }
     return shapes;
 }

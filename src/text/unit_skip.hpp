@@ -49,6 +49,18 @@ constexpr std::uint64_t prefix_xor(std::uint64_t bits) noexcept
     return bits;
 }
 
+// The lanes right after each run of set bits of odd length that ends below
+// the top lane. Adding a run's first bit to the run carries to the lane after
+// it; a run is odd when that lane's parity differs from its first lane's.
+constexpr std::uint64_t after_odd_runs(std::uint64_t bits) noexcept
+{
+    constexpr std::uint64_t even_lanes = 0x5555555555555555U;
+    const std::uint64_t firsts = bits & ~(bits << 1);
+    const std::uint64_t after_even_firsts = (bits + (firsts & even_lanes)) & ~bits;
+    const std::uint64_t after_odd_firsts = (bits + (firsts & ~even_lanes)) & ~bits;
+    return (after_even_firsts & ~even_lanes) | (after_odd_firsts & even_lanes);
+}
+
 // The lane of the highest set bit of a non-zero mask.
 constexpr std::size_t highest_lane(std::uint64_t lanes) noexcept
 {
