@@ -284,28 +284,17 @@ private:
     }
 
     // The lanes right after an odd run of the escape units `escapes` (and
-    // lane 0 after the run the last group ended with). Runs are few: the
-    // loop takes one at a time.
+    // lane 0 after the run the last group ended with); notes whether the
+    // group ends with an odd run.
     std::uint64_t escaped_lanes(std::uint64_t escapes) noexcept
     {
         std::uint64_t escaped = 0;
         if (escape_carry_) {
             escaped = 1;  // an escaped escape unit escapes nothing
             escapes &= ~std::uint64_t{1};
-            escape_carry_ = false;
         }
-        while (escapes != 0) {
-            const auto start = static_cast<std::size_t>(std::countr_zero(escapes));
-            const auto length = static_cast<std::size_t>(std::countr_one(escapes >> start));
-            const std::size_t end = start + length;
-            if (end == group_units) {
-                escape_carry_ = length % 2 != 0;
-                break;
-            }
-            if (length % 2 != 0) escaped |= std::uint64_t{1} << end;
-            escapes &= ~std::uint64_t{0} << end;
-        }
-        return escaped;
+        escape_carry_ = (escapes >> (group_units - 1)) != 0 && std::countl_one(escapes) % 2 != 0;
+        return escaped | after_odd_runs(escapes);
     }
 
     template <std::size_t... S>
