@@ -237,7 +237,8 @@ private:
             // first unit.
             const bool carried = lane == 0;
             const std::uint64_t escapes = Isa::template holding<shape.escape>(g) & live;
-            const std::uint64_t after_escape = escapes << 1 | std::uint64_t{carried && text_[position - 1] == shape.escape};
+            const std::uint64_t after_escape =
+                escapes << 1 | std::uint64_t{carried && text_[position - 1] == shape.escape};
             const std::uint64_t after_escape_cr =
                 (Isa::template holding<cr>(g) & after_escape) << 1 |
                 std::uint64_t{carried && text_[position - 1] == cr && text_[position - 2] == shape.escape};
@@ -253,8 +254,8 @@ private:
         } else if constexpr (shape.kind == state_shape::doubled_literal) {
             const std::uint64_t quotes = Isa::template holding<shape.quote>(g) & live;
             const std::uint64_t ends = after_odd_runs(quotes);
-            if (ends != 0 || (quotes >> (group_units - 1)) == 0 || std::countl_one(quotes) % 2 == 0)
-                return end_at(ends, 0, lane);
+            // (The leading ones are the run that reaches the last lane.)
+            if (ends != 0 || std::countl_one(quotes) % 2 == 0) return end_at(ends, 0, lane);
             // The first odd run reaches the group's last lane, a unit of the
             // text: its last mark pairs with the unit after it if that is a
             // mark too, and ends the literal otherwise.
@@ -293,7 +294,7 @@ private:
             escaped = 1;  // an escaped escape unit escapes nothing
             escapes &= ~std::uint64_t{1};
         }
-        escape_carry_ = (escapes >> (group_units - 1)) != 0 && std::countl_one(escapes) % 2 != 0;
+        escape_carry_ = std::countl_one(escapes) % 2 != 0;  // the run that reaches the last lane
         return escaped | after_odd_runs(escapes);
     }
 

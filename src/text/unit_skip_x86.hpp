@@ -123,7 +123,7 @@ struct sse2_vector {
     {
         return bit_or(bit_or(in_range(bytes, '0', '9'), in_range(folded, 'a', 'z')), eq(bytes, splat('_')));
     }
-    // Lane i holds a's lane i + N; the last N lanes hold following's first.
+    // Lane i holds a's lane i + N; the last N lanes hold following's first N.
     template <int N>
     CORVALE_TARGET_SSE2 static type lanes_on(type a, type following)
     {
