@@ -33,6 +33,10 @@ namespace masked_detail {
 // A unit that a group's mask of it finds exactly as a token holds it.
 constexpr bool exact_unit(unit u) { return u != nul && u < 0x7F && !is_small_ascii_letter(u); }
 
+// Such a unit that may mark a literal's end or an escape: not the LF, which
+// ends lines.
+constexpr bool mark_unit(unit u) { return exact_unit(u) && u != lf; }
+
 template <class Row>
 constexpr bool one_unit_from_code(const Row& row, unit u, std::int32_t to)
 {
@@ -99,8 +103,7 @@ constexpr bool enters_only_after(const Row (&rows)[Rows], std::int32_t state, un
 template <class Row, std::size_t Rows>
 constexpr bool is_escaped_literal(const Row (&rows)[Rows], std::int32_t state, unit quote, unit escape)
 {
-    const auto plain = [](unit u) { return exact_unit(u) && u != lf; };
-    if (!plain(quote) || !plain(escape) || quote == escape || !enters_only_after(rows, state, quote)) return false;
+    if (!mark_unit(quote) || !mark_unit(escape) || quote == escape || !enters_only_after(rows, state, quote)) return false;
     bool back = false, doubled = false, escaped_quote = false;
     for (const Row& row : rows) {
         if (row.token == nullptr || row.from != state) continue;
@@ -121,7 +124,7 @@ constexpr bool is_escaped_literal(const Row (&rows)[Rows], std::int32_t state, u
 template <class Row, std::size_t Rows>
 constexpr bool is_continued_line(const Row (&rows)[Rows], std::int32_t state, unit escape)
 {
-    if (!exact_unit(escape) || escape == lf || escape == cr) return false;
+    if (!mark_unit(escape) || escape == cr) return false;
     bool back = false, escaped_lf = false, escaped_cr_lf = false;
     for (const Row& row : rows) {
         if (row.token == nullptr) continue;
@@ -162,7 +165,7 @@ constexpr bool is_pair_ended(const Row (&rows)[Rows], std::int32_t state)
 template <class Row, std::size_t Rows>
 constexpr bool is_doubled_literal(const Row (&rows)[Rows], std::int32_t state, unit quote)
 {
-    if (!exact_unit(quote) || quote == lf) return false;
+    if (!mark_unit(quote)) return false;
     bool doubled = false, back = false;
     for (const Row& row : rows) {
         if (row.token == nullptr || row.from != state) continue;
