@@ -61,8 +61,9 @@ void add_scanner(std::vector<measured>& functions, const std::string& name, cons
     functions.push_back({name, floor_kind::lf_count, [text, exported] {
                              benchmark::DoNotOptimize(exported(reinterpret_cast<const corvale_unit*>(text)));
                          }});
-    for (const auto& [set_name, set] : {std::pair{"[portable]", instruction_set::portable},
-                                        std::pair{"[sse2]", instruction_set::sse2}}) {
+    for (const auto& [set_name, set] :
+         {std::pair{"[portable]", instruction_set::portable}, std::pair{"[sse2]", instruction_set::sse2},
+          std::pair{"[avx2]", instruction_set::avx2}}) {
         if (!supports(set) || set == widest_instruction_set()) continue;
         functions.push_back({name + set_name, floor_kind::lf_count, [text, fast, set = set] {
                                  benchmark::DoNotOptimize(run_scan(reference_results, text,
@@ -214,9 +215,11 @@ int main(int argc, char** argv)
         }
         for (bench_text& text : real) texts.push_back(std::move(text));
     }
-    std::printf("instruction set: %s\n", widest_instruction_set() == instruction_set::avx2   ? "AVX2"
-                                         : widest_instruction_set() == instruction_set::sse2 ? "SSE2"
-                                                                                             : "portable");
+    const instruction_set widest = widest_instruction_set();
+    std::printf("instruction set: %s\n", widest == instruction_set::avx512 ? "AVX-512"
+                                         : widest == instruction_set::avx2 ? "AVX2"
+                                         : widest == instruction_set::sse2 ? "SSE2"
+                                                                           : "portable");
 
     std::map<std::string, std::vector<measured>> functions;
     std::vector<std::unique_ptr<char16_t[]>> copies;

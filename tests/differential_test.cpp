@@ -46,6 +46,7 @@ const char* name_of(instruction_set set)
     case instruction_set::portable: return "portable";
     case instruction_set::sse2: return "SSE2";
     case instruction_set::avx2: return "AVX2";
+    case instruction_set::avx512: return "AVX-512";
     }
     return "?";
 }
@@ -53,7 +54,8 @@ const char* name_of(instruction_set set)
 std::vector<instruction_set> sets_to_compare()
 {
     std::vector<instruction_set> sets;
-    for (const instruction_set set : {instruction_set::portable, instruction_set::sse2, instruction_set::avx2})
+    for (const instruction_set set :
+         {instruction_set::portable, instruction_set::sse2, instruction_set::avx2, instruction_set::avx512})
         if (supports(set)) sets.push_back(set);
     return sets;
 }

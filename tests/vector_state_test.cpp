@@ -30,10 +30,11 @@ using namespace corvale;
 #if CORVALE_CAN_READ_STATE_IN_USE
 
 // XGETBV with ECX = 1 reports which register state components are in use;
-// bit 2 is the upper halves of the YMM registers. A processor may report a
+// bit 2 is the upper halves of the YMM registers, bit 6 the upper halves of
+// the ZMM registers 0 to 15 (the ones a legacy SSE instruction also writes). A processor may report a
 // component in use that is not (an emulator may report all of them), so the
 // test first checks that the bit clears at all.
-constexpr std::uint64_t upper_halves = 1U << 2;
+constexpr std::uint64_t upper_halves = 1U << 2 | 1U << 6;
 
 bool can_read_state_in_use()
 {
@@ -79,13 +80,17 @@ protected:
 
 TEST_F(VectorState, ScansLeaveTheUpperHalvesClear)
 {
-    result_list results;
-    ASSERT_TRUE(visual_basic::walk_with(text.c_str(), results, instruction_set::avx2));
-    EXPECT_EQ(state_in_use() & upper_halves, 0U) << "after the Visual Basic walk";
+    for (const instruction_set set : {instruction_set::avx2, instruction_set::avx512}) {
+        if (!supports(set)) continue;
+        SCOPED_TRACE(set == instruction_set::avx2 ? "AVX2" : "AVX-512");
+        result_list results;
+        ASSERT_TRUE(visual_basic::walk_with(text.c_str(), results, set));
+        EXPECT_EQ(state_in_use() & upper_halves, 0U) << "after the Visual Basic walk";
 
-    results.clear();
-    ASSERT_TRUE(c_family::walk_with(text.c_str(), results, instruction_set::avx2));
-    EXPECT_EQ(state_in_use() & upper_halves, 0U) << "after the C-family walk";
+        results.clear();
+        ASSERT_TRUE(c_family::walk_with(text.c_str(), results, set));
+        EXPECT_EQ(state_in_use() & upper_halves, 0U) << "after the C-family walk";
+    }
 }
 
 TEST_F(VectorState, ReplaceLeavesTheUpperHalvesClear)

@@ -60,6 +60,9 @@ search_and_copy find_copying(const unit* text, std::size_t from, std::u16string_
     if (!units_aligned(text) || !supports(set)) set = instruction_set::portable;
     switch (set) {
 #if CORVALE_X86_SKIPPERS
+    // The search compares whole units, two blocks a step: AVX-512 would
+    // only widen the blocks.
+    case instruction_set::avx512:
     case instruction_set::avx2: return avx2::vector_search(text, from, find, copy_to, copy_limit);
     case instruction_set::sse2: return sse2::vector_search(text, from, find, copy_to, copy_limit);
 #endif

@@ -17,6 +17,15 @@ namespace corvale {
 template <class Walk, const auto& Stops>
 struct skipping_walk {
 #if CORVALE_X86_SKIPPERS
+#if CORVALE_AVX512_SKIPPERS
+    CORVALE_TARGET_AVX512 CORVALE_WHOLE_WALK static bool avx512(const unit* text, result_list& results) noexcept
+    {
+        const bool walked = Walk::template run<group_skipper<avx512::groups, Stops>>(text, results);
+        avx512_vector::leave();
+        return walked;
+    }
+#endif
+
     CORVALE_TARGET_AVX2 CORVALE_WHOLE_WALK static bool avx2(const unit* text, result_list& results) noexcept
     {
         const bool walked = Walk::template run<group_skipper<avx2::groups, Stops>>(text, results);
@@ -36,6 +45,9 @@ struct skipping_walk {
     {
         if (!units_aligned(text) || !supports(set)) set = instruction_set::portable;
         switch (set) {
+#if CORVALE_AVX512_SKIPPERS
+        case instruction_set::avx512: return avx512(text, results);
+#endif
 #if CORVALE_X86_SKIPPERS
         case instruction_set::avx2: return avx2(text, results);
         case instruction_set::sse2: return sse2(text, results);

@@ -47,7 +47,7 @@ CORVALE_GROUP_TARGET inline std::uint64_t lf_lanes(const loaded_group& g)
 {
     std::uint64_t lfs = 0;
     for (std::size_t k = 0; k < packed_count; ++k)
-        lfs |= lanes_of(vector::eq(g.packed[k], vector::splat(0x0A)), k);
+        lfs |= std::uint64_t{vector::equal_lanes(g.packed[k], vector::splat(0x0A))} << (k * vector::lanes);
     return lfs;
 }
 
@@ -203,11 +203,50 @@ CORVALE_GROUP_TARGET inline std::uint64_t looked_up_stops(const loaded_group& g)
     return ~stops;
 }
 
+// The same with whole-byte tables (see byte_tables in nibble_classes.hpp),
+// for a vector that holds a whole group: a lookup a table, and the boundary
+// tests on the group's masks rather than on vectors.
+template <const nibble_tables& T, class V = vector>
+CORVALE_GROUP_TARGET inline std::uint64_t wide_looked_up_stops(const loaded_group& g)
+{
+    static constexpr byte_tables B = make_byte_tables(T);
+    const typename V::type bytes = g.packed[0];
+    typename V::type bits = V::wide_look_up(B.first, bytes);
+    // A lane whose next unit (or the unit after it) lies in the next group
+    // allows any.
+    const auto next = V::template lanes_on<1>(bytes, bytes);
+    bits = V::bit_and(bits, V::template with_last_lanes<1>(V::wide_look_up(B.second, next)));
+    if constexpr (T.filters_thirds) {
+        const auto after_next = V::template lanes_on<2>(bytes, bytes);
+        bits = V::bit_and(bits, V::template with_last_lanes<2>(V::wide_look_up(B.third, after_next)));
+    }
+
+    std::uint64_t stops = V::equal_lanes(bytes, V::zero());  // the NUL
+    constexpr auto plain = static_cast<char>(~(T.bounded | T.word_ends));
+    if constexpr (plain != 0) stops |= V::test(bits, V::splat(plain));
+    if constexpr (T.bounded != 0 || T.word_ends != 0) {
+        const std::uint64_t words = V::test(V::wide_look_up(B.word, bytes), V::ones());
+        // The lane before the group may be a boundary; in the last three
+        // lanes the unit three on lies in the next group, which allows any.
+        const std::uint64_t boundary = ~(words << 1);
+        const std::uint64_t word_end = ~(words >> 3);
+        constexpr auto bounded = static_cast<char>(T.bounded & ~T.word_ends);
+        constexpr auto ends = static_cast<char>(T.word_ends & ~T.bounded);
+        constexpr auto both = static_cast<char>(T.bounded & T.word_ends);
+        if constexpr (bounded != 0) stops |= V::test(bits, V::splat(bounded)) & boundary;
+        if constexpr (ends != 0) stops |= V::test(bits, V::splat(ends)) & word_end;
+        if constexpr (both != 0) stops |= V::test(bits, V::splat(both)) & boundary & word_end;
+    }
+    return stops;
+}
+
 template <const auto& Sets, std::size_t S>
 CORVALE_GROUP_TARGET inline std::uint64_t stop_lanes(const loaded_group& g)
 {
     // A few comparisons are cheaper than the shuffles for a set of one or two rules.
-    if constexpr (vector::has_byte_shuffle && x86_detail::tables<Sets, S>.usable && Sets[S].rule_count > 2)
+    if constexpr (vector::has_wide_lookup && x86_detail::tables<Sets, S>.usable && Sets[S].rule_count > 2)
+        return wide_looked_up_stops<x86_detail::tables<Sets, S>>(g);
+    else if constexpr (vector::has_byte_shuffle && x86_detail::tables<Sets, S>.usable && Sets[S].rule_count > 2)
         return looked_up_stops<x86_detail::tables<Sets, S>>(g);
     else
         return compared_stops<Sets, S>(g, std::make_index_sequence<Sets[S].rule_count>{});
@@ -300,9 +339,15 @@ CORVALE_GROUP_TARGET inline std::uint64_t loaded_lanes_holding(const loaded_grou
     static_assert(((Units < 0x7F) && ...), "packed bytes stand for these units exactly");
     std::uint64_t lanes = 0;
     for (std::size_t k = 0; k < packed_count; ++k) {
-        vec hit = vector::zero();
-        ((hit = vector::bit_or(hit, vector::eq(g.packed[k], vector::splat(static_cast<char>(Units))))), ...);
-        lanes |= lanes_of(hit, k);
+        if constexpr (vector::compares_into_masks) {
+            std::uint64_t hit = 0;
+            ((hit |= vector::equal_lanes(g.packed[k], vector::splat(static_cast<char>(Units)))), ...);
+            lanes |= hit << (k * vector::lanes);
+        } else {
+            vec hit = vector::zero();
+            ((hit = vector::bit_or(hit, vector::eq(g.packed[k], vector::splat(static_cast<char>(Units))))), ...);
+            lanes |= lanes_of(hit, k);
+        }
     }
     return lanes;
 }

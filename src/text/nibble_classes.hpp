@@ -216,6 +216,35 @@ constexpr nibble_tables make_nibble_tables(const stop_set& set)
     return tables;
 }
 
+// The same tables by whole byte, for processors that look up 128 bytes at
+// once (a two-vector byte permutation, which reads only a byte's low seven
+// bits): entry x is what the nibble tables give byte x, the bits that allow
+// any next unit (or any unit after it) already set. Bytes from 0x80 up look
+// up entry 0, the NUL's, where no bit of `first` is ever set (no rule begins
+// with a unit below 0x10 whose low nibble is 0), so that such a byte stops
+// nowhere, as with the nibble tables.
+struct byte_tables {
+    std::array<std::uint8_t, 128> first{};
+    std::array<std::uint8_t, 128> second{};
+    std::array<std::uint8_t, 128> third{};
+    std::array<std::uint8_t, 128> word{};  // 0xFF for an ASCII word unit
+};
+
+constexpr byte_tables make_byte_tables(const nibble_tables& t)
+{
+    byte_tables bytes;
+    const auto looked_up = [](const std::array<std::uint8_t, 16>& low, const std::array<std::uint8_t, 16>& high,
+                              unsigned x) { return static_cast<std::uint8_t>(low[x & 15U] & high[x >> 4]); };
+    for (unsigned x = 0; x < 128; ++x) {
+        bytes.first[x] = looked_up(t.first_low, t.first_high, x);
+        bytes.second[x] = static_cast<std::uint8_t>(looked_up(t.second_low, t.second_high, x) | t.any_next);
+        bytes.third[x] = static_cast<std::uint8_t>(looked_up(t.third_low, t.third_high, x) | t.any_third);
+        bytes.word[x] = is_ascii_word_unit(static_cast<unit>(x)) ? 0xFF : 0;
+    }
+    if (bytes.first[0] != 0) throw "make_byte_tables: a byte from 0x80 up would stop";
+    return bytes;
+}
+
 // The ASCII word units [0-9A-Za-z_] by nibbles: digits, then the capitals and
 // small letters in two halves, then the underscore.
 inline constexpr nibble_tables word_unit_tables = [] {
