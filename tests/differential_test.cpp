@@ -167,6 +167,9 @@ const std::vector<std::u16string>& fragments()
         units_of({0x0127}), units_of({0x0122}), units_of({0x010A}), units_of({0x0A0A}), units_of({0x2722}),
         units_of({0xFF0A}), units_of({0x0173}), units_of({0x7323}), units_of({0x2F2A}), units_of({0x0028}),
         units_of({0x287B}), units_of({0x0140}),
+        // Units packed to a byte whose low seven bits are an ASCII word unit
+        // or a token's first unit.
+        units_of({0xFFDF}), units_of({0xFFE1}), units_of({0xFFB0}), units_of({0xFFF3}), units_of({0xFFA7}),
     };
     return all;
 }

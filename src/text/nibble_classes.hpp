@@ -219,10 +219,11 @@ constexpr nibble_tables make_nibble_tables(const stop_set& set)
 // The same tables by whole byte, for processors that look up 128 bytes at
 // once (a two-vector byte permutation, which reads only a byte's low seven
 // bits): entry x is what the nibble tables give byte x, the bits that allow
-// any next unit (or any unit after it) already set. Bytes from 0x80 up look
-// up entry 0, the NUL's, where no bit of `first` is ever set (no rule begins
-// with a unit below 0x10 whose low nibble is 0), so that such a byte stops
-// nowhere, as with the nibble tables.
+// any next unit (or any unit after it) already set. The groups they classify
+// pack every unit from 0x80 up to the byte 0x80, which looks up entry 0, the
+// NUL's: no bit of `first` is ever set there (no rule begins with a unit
+// below 0x10 whose low nibble is 0), so that such a byte stops nowhere, as
+// with the nibble tables, and it is no word unit.
 struct byte_tables {
     std::array<std::uint8_t, 128> first{};
     std::array<std::uint8_t, 128> second{};

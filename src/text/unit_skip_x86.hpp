@@ -7,7 +7,7 @@
 //
 // A group is packed to one byte per unit with signed saturation: units below
 // 0x80 keep their value, every other unit becomes 0x7F or a byte from 0x80
-// up. Stop rules for ASCII units therefore compare exactly; a rule for any
+// up (with AVX-512, 0x80 itself). Stop rules for ASCII units therefore compare exactly; a rule for any
 // other unit stops at every non-ASCII unit. NUL and LF stay exact.
 
 #include "text/instruction_sets.hpp"
@@ -405,11 +405,17 @@ struct avx512_vector {
     {
         return (std::uint64_t{_mm512_cmpeq_epi16_mask(block, zero())} >> from) != 0;
     }
-    // packs works within 128-bit quarters; the permutation restores text order.
+    // Every unit from 0x80 up becomes 0x80, so that the tables of 128
+    // entries, which read only the low seven bits, see it as the NUL (a byte
+    // from 0x81 up would stand for the ASCII unit of its low seven bits).
+    // packus works within 128-bit quarters; the permutation restores text
+    // order.
     CORVALE_TARGET_AVX512 static type pack(type low, type high)
     {
-        return _mm512_maskz_permutexvar_epi64(0xFF, _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0),
-                                              _mm512_packs_epi16(low, high));
+        const type limit = _mm512_set1_epi16(0x80);
+        return _mm512_maskz_permutexvar_epi64(
+            0xFF, _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0),
+            _mm512_packus_epi16(_mm512_min_epu16(low, limit), _mm512_min_epu16(high, limit)));
     }
     CORVALE_TARGET_AVX512 static void store(std::uint8_t* to, type a) { _mm512_storeu_si512(to, a); }
     CORVALE_TARGET_AVX512 static type load_packed(const std::uint8_t* from) { return _mm512_loadu_si512(from); }
