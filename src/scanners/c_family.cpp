@@ -167,7 +167,8 @@ public:
         std::uint64_t text_lanes = ~std::uint64_t{0} << first;
         std::size_t lane = first;
         std::size_t position = 0 - first;  // of the group's lane 0, in the text
-        typename Isa::loaded g = Isa::load(text_, group);
+        typename Isa::loaded g;
+        Isa::load(text_, group, g);
         for (;;) {
             bool ended = false;
             if (!walk_group(g, position, text_lanes, lane, ended)) return false;
@@ -179,7 +180,7 @@ public:
             if (lane == 0 && lexer_.state() != code)
                 skip_quiet_groups(group, position, g, std::make_index_sequence<states>{});
             else
-                g = Isa::load(text_, group);
+                Isa::load(text_, group, g);
         }
     }
 
@@ -199,7 +200,7 @@ private:
     void skip_quiet_groups(std::uintptr_t& group, std::size_t& position, typename Isa::loaded& g) noexcept
     {
         for (;; group += group_bytes, position += group_units) {
-            g = Isa::load(text_, group);
+            Isa::load(text_, group, g);
             if (Isa::template stops<row_stops, State>(g) != 0) return;
             lines_before_ += count_bits(Isa::lfs(g));
             escape_carry_ = false;  // an escape unit in its last lane would have been a stop

@@ -104,7 +104,8 @@ public:
         // cannot tell whether a word may begin there.
         std::size_t lane = first;
         std::size_t position = 0 - first;  // of the group's lane 0, in the text
-        typename Isa::loaded g = Isa::load(text_, group);
+        typename Isa::loaded g;
+        Isa::load(text_, group, g);
         bool ended = false;
         if (!walk_group<true>(g, state_stops(g) | std::uint64_t{1} << first, position, lane, ended)) return false;
         while (!ended) {
@@ -114,7 +115,7 @@ public:
             if (lane == 0) {
                 stops_here = skip_quiet_groups(group, position, g);
             } else {
-                g = Isa::load(text_, group);
+                Isa::load(text_, group, g);
                 stops_here = state_stops(g);
             }
             if (!walk_group<false>(g, stops_here, position, lane, ended)) return false;
@@ -139,7 +140,7 @@ private:
     std::uint64_t skip_quiet_groups(std::uintptr_t& group, std::size_t& position, typename Isa::loaded& g) noexcept
     {
         for (;; group += group_bytes, position += group_units) {
-            g = Isa::load(text_, group);
+            Isa::load(text_, group, g);
             const std::uint64_t found = Isa::template stops<stops, State>(g);
             if (found != 0) return found;
             lines_before_ += count_bits(Isa::lfs(g));

@@ -406,11 +406,15 @@ CORVALE_GROUP_TARGET inline std::uint64_t loaded_lanes_holding(const loaded_grou
 struct groups {
     using loaded = loaded_group;
 
-    // The group at `group`, from the text's first unit on. Lanes before the
-    // text's first unit, and past the NUL, may hold anything.
-    CORVALE_GROUP_TARGET static loaded_group load(const unit* text, std::uintptr_t group)
+    // Loads into `g` the group at `group`, from the text's first unit on.
+    // Lanes before the text's first unit, and past the NUL, may hold
+    // anything. (Filled in place, not returned: a walk built without
+    // optimisation calls this rather than inlining it, and with AVX-512 a
+    // group is one vector, which a function built for it returns in a
+    // register where a caller built without it looks in memory.)
+    CORVALE_GROUP_TARGET static void load(const unit* text, std::uintptr_t group, loaded_group& g)
     {
-        return load_text_group(text, group);
+        g = load_text_group(text, group);
     }
 
     CORVALE_GROUP_TARGET static std::uint64_t lfs(const loaded_group& g) { return lf_lanes(g); }
