@@ -251,8 +251,8 @@ CORVALE_GROUP_TARGET inline std::uint64_t looked_up_stops(const loaded_group& g)
 }
 
 // The same with whole-byte tables (see byte_tables in nibble_classes.hpp),
-// for a vector that holds a whole group: a lookup a table, and the boundary
-// tests on the group's masks rather than on vectors.
+// for a vector that holds a whole group: one lookup per table, and the
+// boundary tests on the group's masks rather than on vectors.
 template <const nibble_tables& T, class V = vector>
 CORVALE_GROUP_TARGET inline std::uint64_t wide_looked_up_stops(const loaded_group& g)
 {
