@@ -324,7 +324,8 @@ struct avx512_vector {
     // A 16-entry table in each 128-bit quarter, for look_up.
     CORVALE_TARGET_AVX512 static type table(const std::array<std::uint8_t, 16>& entries)
     {
-        return _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries.data())));
+        const __m128i quarter = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries.data()));
+        return _mm512_maskz_broadcast_i32x4(0xFFFF, quarter);
     }
     CORVALE_TARGET_AVX512 static type look_up(type table, type indexes) { return _mm512_shuffle_epi8(table, indexes); }
     CORVALE_TARGET_AVX512 static type low_nibbles(type a) { return _mm512_and_si512(a, splat(0x0F)); }
@@ -349,16 +350,10 @@ struct avx512_vector {
     CORVALE_TARGET_AVX512 static type and_not(type a, type b) { return _mm512_andnot_si512(a, b); }
     CORVALE_TARGET_AVX512 static type fold(type a) { return _mm512_or_si512(a, splat(0x20)); }
     CORVALE_TARGET_AVX512 static bool any(type a) { return test(a, a) != 0; }
-    CORVALE_TARGET_AVX512 static unsigned count(std::uint64_t bits)
-    {
-        return static_cast<unsigned>(std::popcount(bits));
-    }
-    // A carry-less multiplication by all ones.
+    CORVALE_TARGET_AVX512 static unsigned count(std::uint64_t bits) { return avx2_vector::count(bits); }
     CORVALE_TARGET_AVX512 static std::uint64_t prefix_xor(std::uint64_t bits)
     {
-        const __m128i product =
-            _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
-        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+        return avx2_vector::prefix_xor(bits);
     }
     CORVALE_TARGET_AVX512 static std::uint64_t in_range_lanes(type a, char low, char high)
     {
@@ -405,9 +400,10 @@ struct avx512_vector {
     {
         return (std::uint64_t{_mm512_cmpeq_epi16_mask(block, zero())} >> from) != 0;
     }
-    // Every unit from 0x80 up becomes 0x80, so that the tables of 128
-    // entries, which read only the low seven bits, see it as the NUL (a byte
-    // from 0x81 up would stand for the ASCII unit of its low seven bits).
+    // Every unit from 0x80 up becomes 0x80, which the tables of 128 entries,
+    // reading only a byte's low seven bits, look up at entry 0 (see
+    // byte_tables); a byte from 0x81 up would stand for the ASCII unit of its
+    // low seven bits.
     // packus works within 128-bit quarters; the permutation restores text
     // order.
     CORVALE_TARGET_AVX512 static type pack(type low, type high)
