@@ -103,7 +103,8 @@ constexpr bool enters_only_after(const Row (&rows)[Rows], std::int32_t state, un
 template <class Row, std::size_t Rows>
 constexpr bool is_escaped_literal(const Row (&rows)[Rows], std::int32_t state, unit quote, unit escape)
 {
-    if (!mark_unit(quote) || !mark_unit(escape) || quote == escape || !enters_only_after(rows, state, quote)) return false;
+    if (!mark_unit(quote) || !mark_unit(escape) || quote == escape || !enters_only_after(rows, state, quote))
+        return false;
     bool back = false, doubled = false, escaped_quote = false;
     for (const Row& row : rows) {
         if (row.token == nullptr || row.from != state) continue;

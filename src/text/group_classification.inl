@@ -130,46 +130,46 @@ CORVALE_GROUP_TARGET inline std::uint64_t compared_stops(const loaded_group& g, 
 
 // The same for a vector that holds a whole group and compares into masks:
 // each rule's units straight as the group's masks, a next unit as a mask
-// shifted by one lane.
-template <unit U>
+// shifted by one lane. (V is `vector`, as for looked_up_stops below.)
+template <unit U, class V = vector>
 CORVALE_GROUP_TARGET inline std::uint64_t lanes_holding(vec as_is, vec as_folded)
 {
     if constexpr (is_small_ascii_letter(U))
-        return vector::equal_lanes(as_folded, vector::splat(x86_detail::packed(U)));
+        return V::equal_lanes(as_folded, V::splat(x86_detail::packed(U)));
     else if constexpr (U < 0x7F)
-        return vector::equal_lanes(as_is, vector::splat(x86_detail::packed(U)));
+        return V::equal_lanes(as_is, V::splat(x86_detail::packed(U)));
     else
-        return vector::mask(vector::non_ascii(as_is));
+        return V::non_ascii_lanes(as_is);
 }
 
-template <const auto& Sets, std::size_t S, std::size_t R, std::size_t... K>
+template <const auto& Sets, std::size_t S, std::size_t R, class V, std::size_t... K>
 CORVALE_GROUP_TARGET inline std::uint64_t rule_lanes(vec bytes, vec folded, std::index_sequence<K...>)
 {
     constexpr stop_rule rule = Sets[S].rules[R];
-    const std::uint64_t firsts = lanes_holding<rule.first>(bytes, folded);
+    const std::uint64_t firsts = lanes_holding<rule.first, V>(bytes, folded);
     if constexpr (rule.any_next) {
         return firsts;
     } else {
         // The last lane's next unit lies in the next group: it may fit.
-        const std::uint64_t seconds = (lanes_holding<rule.seconds[K]>(bytes, folded) | ...);
+        const std::uint64_t seconds = (lanes_holding<rule.seconds[K], V>(bytes, folded) | ...);
         return firsts & (seconds >> 1 | std::uint64_t{1} << 63);
     }
 }
 
-template <const auto& Sets, std::size_t S, std::size_t... R>
+template <const auto& Sets, std::size_t S, class V, std::size_t... R>
 CORVALE_GROUP_TARGET inline std::uint64_t compared_stop_lanes(const loaded_group& g, std::index_sequence<R...>)
 {
     constexpr const stop_set& set = Sets[S];
     const vec bytes = g.packed[0];
-    const vec folded = vector::fold(bytes);
-    std::uint64_t anywhere = vector::equal_lanes(bytes, vector::zero());  // the NUL
+    const vec folded = V::fold(bytes);
+    std::uint64_t anywhere = V::equal_lanes(bytes, V::zero());  // the NUL
     std::uint64_t at_boundary = 0;
     ((*(set.rules[R].needs_left_boundary ? &at_boundary : &anywhere) |=
-      rule_lanes<Sets, S, R>(bytes, folded, std::make_index_sequence<set.rules[R].second_count>{})),
+      rule_lanes<Sets, S, R, V>(bytes, folded, std::make_index_sequence<set.rules[R].second_count>{})),
      ...);
     if constexpr (x86_detail::any_rule(set, x86_detail::bounded)) {
         // The lane before the group may be a boundary.
-        const std::uint64_t words = vector::mask(vector::ascii_word(bytes, folded));
+        const std::uint64_t words = V::ascii_word_lanes(bytes, folded);
         anywhere |= at_boundary & ~(words << 1);
     }
     return anywhere;
@@ -296,7 +296,7 @@ CORVALE_GROUP_TARGET inline std::uint64_t stop_lanes(const loaded_group& g)
     else if constexpr (vector::has_byte_shuffle && x86_detail::tables<Sets, S>.usable && Sets[S].rule_count > 2)
         return looked_up_stops<x86_detail::tables<Sets, S>>(g);
     else if constexpr (vector::compares_into_masks)
-        return compared_stop_lanes<Sets, S>(g, std::make_index_sequence<Sets[S].rule_count>{});
+        return compared_stop_lanes<Sets, S, vector>(g, std::make_index_sequence<Sets[S].rule_count>{});
     else
         return compared_stops<Sets, S>(g, std::make_index_sequence<Sets[S].rule_count>{});
 }

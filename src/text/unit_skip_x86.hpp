@@ -363,11 +363,15 @@ struct avx512_vector {
     {
         return from_mask(in_range_lanes(a, low, high));
     }
-    CORVALE_TARGET_AVX512 static type non_ascii(type a) { return from_mask(equal_lanes(a, splat(0x7F)) | mask(a)); }
+    CORVALE_TARGET_AVX512 static std::uint64_t non_ascii_lanes(type a) { return equal_lanes(a, splat(0x7F)) | mask(a); }
+    CORVALE_TARGET_AVX512 static type non_ascii(type a) { return from_mask(non_ascii_lanes(a)); }
+    CORVALE_TARGET_AVX512 static std::uint64_t ascii_word_lanes(type bytes, type folded)
+    {
+        return in_range_lanes(bytes, '0', '9') | in_range_lanes(folded, 'a', 'z') | equal_lanes(bytes, splat('_'));
+    }
     CORVALE_TARGET_AVX512 static type ascii_word(type bytes, type folded)
     {
-        return from_mask(in_range_lanes(bytes, '0', '9') | in_range_lanes(folded, 'a', 'z') |
-                         equal_lanes(bytes, splat('_')));
+        return from_mask(ascii_word_lanes(bytes, folded));
     }
     // Lane i holds a's lane i + N; the last N lanes hold following's first N.
     template <int N>
