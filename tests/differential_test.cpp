@@ -185,14 +185,19 @@ std::u16string generated_text(std::uint32_t variant, std::size_t pieces)
 }
 
 // A text copied to `lane` units past a 128-byte boundary (a group of 64
-// units), so that it begins at each position of the skippers' groups in turn.
+// units), so that it begins at each position of the skippers' groups in turn;
+// the units before it from that boundary on are `before`, the last of them
+// `last_before`.
 class placed_text {
 public:
-    placed_text(const std::u16string& text, std::size_t lane) : storage_(text.size() + 128)
+    placed_text(const std::u16string& text, std::size_t lane, unit before = nul, unit last_before = nul)
+        : storage_(text.size() + 128)
     {
         auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
         const std::uintptr_t aligned = (address + 127) & ~std::uintptr_t{127};
         start_ = storage_.data() + (aligned - address) / sizeof(unit) + lane;
+        std::fill(start_ - lane, start_, before);
+        if (lane > 0) start_[-1] = last_before;
         std::copy(text.begin(), text.end(), start_);
         start_[text.size()] = nul;
     }
@@ -227,6 +232,25 @@ TEST(Differential, GeneratedTextsAtEveryGroupPosition)
         const placed_text placed(text, variant % 64);
         expect_same_lines(placed.get(), "generated text " + std::to_string(variant));
     }
+}
+
+// The units before a text in its first group are not the text's: an LF there
+// counts no line, and a word unit right before the text does not keep a
+// keyword or a comment word at its first unit from being one, also where the
+// walk goes back to that group after taking a token.
+TEST(Differential, UnitsBeforeTheTextInItsGroup)
+{
+    const std::u16string texts[] = {
+        u"Rem a\r\nSub A()\r\nEnd Sub\r\nFunction B\r\n", u"Sub A()\r\nEnd Sub\r\n",
+        u"Rem\nRem b\n' c\nGet X\n", u"f() {\n}\nint g() {\n}\n",
+    };
+    for (const std::u16string& text : texts)
+        for (const unit before : {lf, u'x'})
+            for (std::size_t lane = 1; lane < 64; ++lane) {
+                const placed_text placed(text, lane, before, u'x');
+                expect_same_lines(placed.get(), "text " + std::to_string(&text - texts) + " at lane " +
+                                                    std::to_string(lane));
+            }
 }
 
 // A run of escape units before a quotation mark, of every length, crossing

@@ -85,6 +85,7 @@ using corvale::visual_basic::transition_row;
 
 constexpr bool no_keyword(corvale::unit) { return false; }
 constexpr bool keyword_at_quote(corvale::unit u) { return u == u'"'; }
+constexpr bool keyword_at_apostrophe(corvale::unit u) { return u == u'\''; }
 
 constexpr transition_row escaped_string[] = {
     {1, u"'", 1, false, 2}, {2, u"\n", 1, false, 1}, {1, u"\"", 1, false, 3},
@@ -97,6 +98,22 @@ constexpr transition_row continued_comment[] = {
 constexpr transition_row fourth_state[] = {
     {1, u"'", 1, false, 2}, {2, u"\n", 1, false, 1}, {1, u"\"", 1, false, 3},
     {3, u"\"", 1, false, 1}, {1, u"#", 1, false, 4}, {4, u"\n", 1, false, 1}, {0, nullptr, 0, false, 0},
+};
+constexpr transition_row comment_opened_by_two_units[] = {
+    {1, u"//", 2, false, 2}, {2, u"\n", 1, false, 1}, {1, u"\"", 1, false, 3},
+    {3, u"\"", 1, false, 1}, {0, nullptr, 0, false, 0},
+};
+constexpr transition_row apostrophe_begins_a_longer_row_first[] = {
+    {1, u"'x", 2, false, 2}, {1, u"'", 1, false, 2}, {2, u"\n", 1, false, 1}, {1, u"\"", 1, false, 3},
+    {3, u"\"", 1, false, 1}, {0, nullptr, 0, false, 0},
+};
+constexpr transition_row comment_word_of_a_digit[] = {
+    {1, u"'", 1, false, 2}, {1, u"rem2", 4, true, 2}, {2, u"\n", 1, false, 1},
+    {1, u"\"", 1, false, 3}, {3, u"\"", 1, false, 1}, {0, nullptr, 0, false, 0},
+};
+constexpr transition_row comment_word_not_whole[] = {
+    {1, u"'", 1, false, 2}, {1, u"rem", 3, false, 2}, {2, u"\n", 1, false, 1},
+    {1, u"\"", 1, false, 3}, {3, u"\"", 1, false, 1}, {0, nullptr, 0, false, 0},
 };
 constexpr transition_row string_from_a_comment[] = {
     {1, u"'", 1, false, 2}, {2, u"\n", 1, false, 1}, {1, u"\"", 1, false, 3},
@@ -113,6 +130,31 @@ TEST(VisualBasic, MaskedStatesOnlyInTablesOfTheirShape)
     EXPECT_EQ(own.toggled, corvale::visual_basic::string);
     EXPECT_EQ(own.toggle, u'"');
     EXPECT_EQ(own.line, corvale::visual_basic::comment);
+    EXPECT_EQ(own.line_opener, u'\'');
+    ASSERT_NE(own.line_word, nullptr);
+    EXPECT_EQ(std::u16string(own.line_word, own.line_word_length), u"rem");
+
+    // The line state's opener is taken from masks only where that unit
+    // alone opens it wherever it stands in code.
+    struct opener_case {
+        const char* name;
+        corvale::masked_states found;
+    };
+    const opener_case no_opener[] = {
+        {"a keyword beginning with it",
+         corvale::find_masked_states(corvale::visual_basic::transitions, shapes::keyword_at_apostrophe)},
+        {"an opener of two units", corvale::find_masked_states(shapes::comment_opened_by_two_units, shapes::no_keyword)},
+        {"a longer row first", corvale::find_masked_states(shapes::apostrophe_begins_a_longer_row_first,
+                                                            shapes::no_keyword)},
+    };
+    for (const opener_case& c : no_opener) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.found.usable);
+        EXPECT_EQ(c.found.line_opener, 0);
+    }
+    // Nor a word that is not one of letters alone, matched whole.
+    EXPECT_EQ(corvale::find_masked_states(shapes::comment_word_of_a_digit, shapes::no_keyword).line_word, nullptr);
+    EXPECT_EQ(corvale::find_masked_states(shapes::comment_word_not_whole, shapes::no_keyword).line_word, nullptr);
 
     struct shape_case {
         const char* name;

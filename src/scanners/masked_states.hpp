@@ -21,11 +21,21 @@ namespace corvale {
 //   that opened it to the next LF.
 // Both are found from the rows at compile time; for a table of any other
 // shape `usable` is false, and the walk visits every stop instead.
+// A unit that opens the line state by itself wherever it stands in code (a
+// row of that unit alone, the first in code for it, and no keyword beginning
+// with it) is the `line_opener`: the walk takes it from the group's mask of
+// it too, without visiting. 0 when no row is of that kind. So is a word
+// that opens it (`line_word`, of `line_word_length` units: a row of a whole
+// word of ASCII letters, the first in code for its first unit, with which
+// no keyword begins) wherever the masks show the units around it.
 struct masked_states {
     bool usable = false;
     std::int32_t toggled = 0;
     unit toggle = 0;
     std::int32_t line = 0;
+    unit line_opener = 0;
+    const unit* line_word = nullptr;
+    std::size_t line_word_length = 0;
 };
 
 namespace masked_detail {
@@ -281,6 +291,22 @@ constexpr masked_states find_masked_states(const Row (&rows)[Rows], KeywordFirst
         if (row.token == nullptr) continue;
         for (const std::int32_t state : {row.from, row.to})
             if (state != code_state && state != found.toggled && state != found.line) return {};
+    }
+    for (const Row& row : rows) {
+        if (row.token == nullptr) continue;
+        const unit u = row.token[0];
+        const bool opens = row.from == code_state && row.to == found.line && !keyword_first(u) &&
+                           first_in_code(rows, row);
+        if (opens && found.line_opener == 0 && one_unit_from_code(row, u, found.line) && exact_unit(u) && u != lf)
+            found.line_opener = u;
+        if (opens && found.line_word == nullptr && row.whole_word && row.length > 1 && row.length <= 8) {
+            bool letters = true;
+            for (std::int32_t k = 0; k < row.length; ++k) letters = letters && is_small_ascii_letter(row.token[k]);
+            if (letters) {
+                found.line_word = row.token;
+                found.line_word_length = static_cast<std::size_t>(row.length);
+            }
+        }
     }
     found.usable = true;
     return found;

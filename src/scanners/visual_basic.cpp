@@ -6,14 +6,18 @@
 //
 // One unit at a time, a skipper finds those positions. With a vector
 // instruction set, the walk reads the text a group of units at a time and
-// follows strings and comments from the group's masks of quotation marks and
-// LFs (see masked_states.hpp): it visits only the possible keywords and
-// comment openers in code.
+// follows strings and comments from the group's masks of quotation marks,
+// comment openers and LFs (see masked_states.hpp): it visits only the
+// possible keywords in code, and the comment openers the masks cannot
+// decide. It lists the visits of many groups before making them (see
+// group_walker).
 
 #include "scanners/visual_basic.hpp"
 
+#include <array>
 #include <bit>
 #include <cstddef>
+#include <utility>
 
 #include "scanners/masked_states.hpp"
 #include "scanners/skipping_walk.hpp"
@@ -82,166 +86,230 @@ private:
     std::uint32_t lfs_stepped_over_ = 0;  // inside tokens taken: the walk never counts them
 };
 
-// What the walk over groups reads from one group.
-struct group_masks {
-    std::uint64_t lfs;
-    std::uint64_t code_stops;  // where a row or keyword may begin in code
-    std::uint64_t toggles;
-    std::uint64_t ends;  // the NUL, and lanes past it
-};
+// Where the line state's openers stand in the group `g`, as far as the masks
+// show (see masked_states): its one-unit opener, and its word where both
+// units around it are in the group and ASCII units that are no word units.
+template <class Isa, std::size_t... K>
+std::uint64_t line_word_lanes(const typename Isa::loaded& g, std::index_sequence<K...>) noexcept
+{
+    std::uint64_t holding[sizeof...(K)];
+    std::uint64_t words = 0;
+    std::uint64_t unknown = 0;
+    Isa::template classify_units<masked.line_word[K]...>(g, holding, words, unknown);
+    const std::uint64_t boundaries = ~(words | unknown);
+    return ((holding[K] >> K) & ...) & boundaries << 1 & boundaries >> sizeof...(K);
+}
 
-// The walk over whole groups read with the instruction set `Isa`.
+// (`code_stops`: the group's stops in code in the lanes to look at, where
+// such a word may begin.)
+template <class Isa>
+std::uint64_t line_opener_lanes(const typename Isa::loaded& g, std::uint64_t code_stops) noexcept
+{
+    std::uint64_t lanes = 0;
+    if constexpr (masked.line_opener != 0) lanes = Isa::template holding<masked.line_opener>(g);
+    if constexpr (masked.line_word != nullptr) {
+        // Only where a stop holds the word's first unit (a small letter, or its capital).
+        constexpr unit first_unit = masked.line_word[0];
+        const std::uint64_t firsts =
+            Isa::template holding<first_unit>(g) | Isa::template holding<static_cast<unit>(first_unit - 0x20)>(g);
+        if ((firsts & code_stops) != 0)
+            lanes |= line_word_lanes<Isa>(g, std::make_index_sequence<masked.line_word_length>{});
+    }
+    return lanes;
+}
+
+// The walk over whole groups read with the instruction set `Isa`, in rounds:
+// it classifies group after group, following strings and comments from the
+// masks and listing the positions to visit with their lines, and then visits
+// the list. Only a visit that takes a token changes the state, and with it
+// what the groups after it hold: the walk then classifies again from the end
+// of that token. So the loop over the visits runs once per list, not once
+// per group.
 template <class Isa>
 class group_walker {
 public:
-    group_walker(const unit* text, result_list& results) noexcept : text_(text), rules_(results) {}
+    group_walker(const unit* text, result_list& results) noexcept
+        : text_(text), first_(first_group_of(text)), rules_(results)
+    {
+    }
 
     bool run() noexcept
     {
-        auto [group, first] = first_group_of(text_);
-        // The text's first group: its lanes before the text are not the
-        // text's, and its first unit is always visited, since the masks
-        // cannot tell whether a word may begin there.
-        std::size_t lane = first;
-        std::size_t position = 0 - first;  // of the group's lane 0, in the text
-        typename Isa::loaded g;
-        Isa::load(text_, group, g);
-        bool ended = false;
-        if (!walk_group<true>(g, state_stops(g) | std::uint64_t{1} << first, position, lane, ended)) return false;
-        while (!ended) {
-            group += group_bytes;
-            position += group_units;
-            std::uint64_t stops_here = 0;
-            if (lane == 0) {
-                stops_here = skip_quiet_groups(group, position, g);
-            } else {
-                Isa::load(text_, group, g);
-                stops_here = state_stops(g);
-            }
-            if (!walk_group<false>(g, stops_here, position, lane, ended)) return false;
-        }
-        return true;
-    }
+        at_ = {first_.group, 0 - first_.lane, first_.lane};  // lane 0 of the text's first group lies before the text
+        // How many visits to list before visiting: after a visit took a
+        // token, what was listed after it is classified again, so the list
+        // is kept short while visits take tokens, and grows while none do.
+        std::size_t limit = batch;
+        for (;;) {
+            std::size_t count = 0;
+            std::int32_t state = rules_.state();
+            bool ended = false;
+            round_position_ = at_.position;
+            do {
+                typename Isa::loaded g;
+                Isa::load(text_, at_.group, g);
+                ended = classify(g, state, count);
+                at_.group += group_bytes;
+                at_.position += group_units;
+                at_.lane = 0;
+            } while (!ended && count < limit && at_.position - round_position_ < max_round_units);
 
-private:
-    // Moves on from `group` to the first group holding a stop of the current
-    // state, counting the LFs of those before it; loads it into `g` and
-    // returns its stops.
-    std::uint64_t skip_quiet_groups(std::uintptr_t& group, std::size_t& position, typename Isa::loaded& g) noexcept
-    {
-        const std::int32_t state = rules_.state();
-        if (state == code) return skip_quiet_groups<code>(group, position, g);
-        if (state == masked.toggled) return skip_quiet_groups<masked.toggled>(group, position, g);
-        return skip_quiet_groups<masked.line>(group, position, g);
-    }
-
-    // The same for a state known here, so that the loop tests nothing else.
-    template <std::int32_t State>
-    std::uint64_t skip_quiet_groups(std::uintptr_t& group, std::size_t& position, typename Isa::loaded& g) noexcept
-    {
-        for (;; group += group_bytes, position += group_units) {
-            Isa::load(text_, group, g);
-            const std::uint64_t found = Isa::template stops<stops, State>(g);
-            if (found != 0) return found;
-            lines_before_ += count_bits(Isa::lfs(g));
-        }
-    }
-
-    // The group `g` at text position `position`, holding `state_stops` (the
-    // stops of the current state), from `lane` on. `lane` comes out where
-    // the walk goes on, counted from the next group (past it when a token
-    // spans groups).
-    template <bool First>
-    bool walk_group(const typename Isa::loaded& g, std::uint64_t state_stops, std::size_t position,
-                    std::size_t& lane, bool& ended) noexcept
-    {
-        const std::uint64_t text_lanes = First ? ~std::uint64_t{0} << lane : ~std::uint64_t{0};
-        const std::uint64_t lfs = Isa::lfs(g) & text_lanes;
-        if (lane < group_units) {
-            if ((state_stops & (~std::uint64_t{0} << lane)) != 0) {
-                const group_masks masks{lfs, rules_.state() == code ? state_stops : Isa::template stops<stops, code>(g),
-                                        Isa::template holding<masked.toggle>(g),
-                                        Isa::template holding<nul>(g) & text_lanes};
-                if (!walk_lanes(masks, position, lane, ended)) return false;
-                if (ended) return true;
-            } else {
-                lane = group_units;
-            }
-        }
-        lines_before_ += count_bits(lfs);
-        lane -= group_units;
-        return true;
-    }
-
-    std::uint64_t state_stops(const typename Isa::loaded& g) const noexcept
-    {
-        const std::int32_t state = rules_.state();
-        if (state == code) return Isa::template stops<stops, code>(g);
-        if (state == masked.toggled) return Isa::template stops<stops, masked.toggled>(g);
-        return Isa::template stops<stops, masked.line>(g);
-    }
-
-    // From `lane` of the group at text position `group` to its end: the line
-    // state to its LF, the toggled state by its toggles, and every other stop
-    // in code visited. `lane` comes out at least group_units: where the walk
-    // goes on, counted from this group. `ended` when the group holds the NUL.
-    bool walk_lanes(const group_masks& m, std::size_t group, std::size_t& lane, bool& ended) noexcept
-    {
-        const auto line_at = [&](std::size_t p) {
-            const std::uint64_t up_to_p = ~std::uint64_t{0} >> (group_units - 1 - (p - group));
-            return lines_before_ + count_bits(m.lfs & up_to_p);
-        };
-        while (lane < group_units) {
-            // The lanes from `lane` up to the NUL, if the group holds it.
-            // (Lanes past the NUL hold whatever memory did: only the count of
-            // trailing zeros, which memory checkers follow, looks at them.)
-            const std::uint64_t from = ~std::uint64_t{0} << lane;
-            const auto end = static_cast<std::size_t>(std::countr_zero(m.ends & from));
-            ended = end != group_units;
-            const std::uint64_t live = ended ? from & ((std::uint64_t{1} << end) - 1) : from;
-
-            if (rules_.state() == masked.line) {
-                const std::uint64_t lf_lanes = m.lfs & live;
-                if (lf_lanes == 0) {
-                    lane = group_units;
-                    return true;
-                }
-                lane = static_cast<std::size_t>(std::countr_zero(lf_lanes)) + 1;
-                rules_.enter(code);
-                continue;
-            }
-
-            const bool toggled = rules_.state() == masked.toggled;
-            const std::uint64_t toggles = m.toggles & live;
-            const std::uint64_t inside = toggled ? ~Isa::prefix_xor(toggles) : Isa::prefix_xor(toggles);
-            std::uint64_t visits = (m.code_stops & ~m.toggles) & live & ~inside;
-            // Visits, all in code, up to the first that takes a token: the
-            // lanes after it are seen anew.
             bool took = false;
-            for (; visits != 0; visits &= visits - 1) {
-                const auto at = static_cast<std::size_t>(std::countr_zero(visits));
-                std::size_t p = group + at;
+            for (std::size_t i = 0; i < count; ++i) {
+                const listed_visit& visit = visits_[i];
+                const std::size_t position = round_position_ + visit.offset;
+                std::size_t p = position;
                 rules_.enter(code);
-                if (!rules_.visit(text_, p, line_at)) return false;
-                if (rules_.state() != code || p != group + at) {
-                    lane = p + 1 - group;
+                if (!rules_.visit(text_, p, [&](std::size_t) { return visit.line; })) return false;
+                if (rules_.state() != code || p != position) {
+                    restart_after(position, visit.line, p);
                     took = true;
                     break;
                 }
             }
-            if (!took) {
-                // No token taken: the toggles decide the state at the group's end.
-                const bool toggled_at_end = toggled != ((count_bits(toggles) & 1U) != 0);
-                rules_.enter(toggled_at_end ? masked.toggled : code);
-                lane = group_units;
+            if (took) {
+                limit = min_batch;
+                continue;
             }
+            if (ended) return true;
+            limit = limit * 2 < batch ? limit * 2 : batch;
+            rules_.enter(state);
         }
-        return true;
+    }
+
+private:
+    // Where the walk reads: a group's address, the text position of its
+    // lane 0, and a lane from which on it reads.
+    struct where {
+        std::uintptr_t group;
+        std::size_t position;
+        std::size_t lane;
+    };
+
+    // A position to visit, from the round's first, and its line (as a
+    // skipper counts it).
+    struct listed_visit {
+        std::uint32_t offset;
+        std::uint32_t line;
+    };
+
+    // After the visit at `position` (on `line`) took a token that ends at p:
+    // the walk goes on after it, from its group or the next (a token is
+    // shorter than a group), with the LFs before that group counted again
+    // from the visit's line.
+    void restart_after(std::size_t position, std::uint32_t line, std::size_t p) noexcept
+    {
+        const std::size_t lane = (position + first_.lane) % group_units;  // lane 0 lies at -first_.lane
+        const std::size_t group_position = position - lane;
+        at_ = {reinterpret_cast<std::uintptr_t>(text_) + group_position * sizeof(unit), group_position,
+               p + 1 - group_position};
+        typename Isa::loaded g;
+        Isa::load(text_, at_.group, g);
+        const std::uint64_t lfs = Isa::lfs(g) & text_lanes();
+        const std::uint64_t up_to_visit = ~std::uint64_t{0} >> (group_units - 1 - lane);
+        lines_before_ = line - count_bits(lfs & up_to_visit);
+        if (at_.lane >= group_units) {
+            lines_before_ += count_bits(lfs);
+            at_.group += group_bytes;
+            at_.position += group_units;
+            at_.lane -= group_units;
+        }
+    }
+
+    static constexpr std::size_t batch = 128;  // at most, visits listed before the walk visits them
+    static constexpr std::size_t min_batch = 4;
+    // A round's offsets fit 32 bits.
+    static constexpr std::size_t max_round_units = std::size_t{1} << 31;
+
+    // The lanes of the group at `at_` that are the text's: in its first
+    // group, those from its first unit on.
+    std::uint64_t text_lanes() const noexcept
+    {
+        return at_.group == first_.group ? ~std::uint64_t{0} << first_.lane : ~std::uint64_t{0};
+    }
+
+    // The group `g` at `at_`, from `at_.lane` on, in `state` there: lists its
+    // visits after the first `count`, moves `state` on to the group's end
+    // (the state no visit changes) and counts the group's LFs. True when the
+    // group holds the NUL.
+    bool classify(const typename Isa::loaded& g, std::int32_t& state, std::size_t& count) noexcept
+    {
+        // The lanes from `at_.lane` up to the NUL, if the group holds it.
+        // (Lanes past the NUL hold whatever memory did: only the count of
+        // trailing zeros, which memory checkers follow, looks at them.)
+        const std::uint64_t from = ~std::uint64_t{0} << at_.lane;
+        const auto end = static_cast<std::size_t>(std::countr_zero(Isa::template holding<nul>(g) & from));
+        const bool ended = end != group_units;
+        const std::uint64_t before_end = ended ? (std::uint64_t{1} << end) - 1 : ~std::uint64_t{0};
+        const std::uint64_t live = from & before_end;
+        const std::uint64_t lfs = Isa::lfs(g) & text_lanes() & before_end;
+        // The text's first unit is always visited: the masks cannot tell
+        // whether a word may begin there. (Past it, `from` drops it.)
+        const std::uint64_t first_unit = at_.group == first_.group ? std::uint64_t{1} << first_.lane : 0;
+        const std::uint64_t code_stops = (Isa::template stops<stops, code>(g) | first_unit) & live;
+        const std::uint64_t toggles = Isa::template holding<masked.toggle>(g);
+        const std::uint64_t openers = line_opener_lanes<Isa>(g, code_stops);
+
+        // The strings and the line state: the lanes inside a string are
+        // those after an odd count of toggles; the first line opener outside
+        // them (or the first lane, in the line state) opens the line state
+        // up to the next LF, after which the toggles are counted anew.
+        std::uint64_t inside = Isa::prefix_xor(toggles & live);
+        if (state == masked.toggled) inside = ~inside;
+        std::uint64_t lines = 0;  // of the line state, each up to its LF
+        std::uint64_t open = state == masked.line ? live & (0 - live) : openers & live & ~inside;
+        while (open != 0) {
+            const std::uint64_t from_opener = ~std::uint64_t{0} << std::countr_zero(open);
+            const std::uint64_t closing = lfs & live & from_opener;
+            if (closing == 0) {
+                lines |= live & from_opener;
+                break;
+            }
+            const std::uint64_t lf = closing & (0 - closing);
+            const std::uint64_t through_lf = lf | (lf - 1);
+            lines |= from_opener & through_lf;
+            // After the LF, inside where the toggles since it are odd:
+            // flipped where the count up to it was odd.
+            const std::uint64_t after = live & ~through_lf;
+            if ((inside & lf) != 0) inside ^= after;
+            open = openers & after & ~inside;
+        }
+        constexpr std::uint64_t last = std::uint64_t{1} << (group_units - 1);
+        if ((lines & last) != 0)
+            state = (lfs & last) != 0 ? code : masked.line;
+        else
+            state = (inside & last) != 0 ? masked.toggled : code;
+
+        // The visits, all in code: listed two at a time, so that only groups
+        // of more than two visits branch on their count (the entries past
+        // the count are written and dropped).
+        std::uint64_t visits = code_stops & ~toggles & live & ~inside & ~lines;
+        const std::uint32_t lines_after = lines_before_ + count_bits(lfs);
+        const auto found = static_cast<std::size_t>(count_bits(visits));
+        if (found != 0) {
+            listed_visit* entry = visits_.data() + count;
+            for (std::size_t listed = 0; listed < found; listed += 2) {
+                for (int k = 0; k < 2; ++k, ++entry) {
+                    const std::uint64_t bit = visits & (0 - visits);
+                    const auto lane = static_cast<std::uint32_t>(std::countr_zero(visits));
+                    *entry = {static_cast<std::uint32_t>(at_.position - round_position_ + lane),
+                              lines_before_ + count_bits(lfs & (bit ^ (bit - 1)))};
+                    visits &= visits - 1;
+                }
+            }
+            count += found;
+        }
+        lines_before_ = lines_after;
+        return ended;
     }
 
     const unit* text_;
+    const first_group first_;  // of the text
     rules rules_;
+    where at_{};
+    std::size_t round_position_ = 0;  // of the round's first group's lane 0
     std::uint32_t lines_before_ = 1;  // 1 + the LFs before the group; wraps on 2^32 lines
+    std::array<listed_visit, batch + group_units + 1> visits_;  // (see classify)
 };
 
 // The walk, for any skipper (see skipping_walk.hpp).

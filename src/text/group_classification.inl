@@ -401,6 +401,56 @@ CORVALE_GROUP_TARGET inline std::uint64_t loaded_lanes_holding(const loaded_grou
     return lanes;
 }
 
+// The lanes of packed vector k holding U, an ASCII word unit, or a unit from
+// 0x7F up, as lanes of the group. (V is `vector`, as for looked_up_stops.)
+template <unit U, class V = vector>
+CORVALE_GROUP_TARGET inline std::uint64_t unit_lanes(vec bytes, vec folded, std::size_t k)
+{
+    if constexpr (V::compares_into_masks)
+        return lanes_holding<U, V>(bytes, folded) << (k * V::lanes);
+    else
+        return lanes_of(holding<U>(bytes, folded), k);
+}
+
+template <class V = vector>
+CORVALE_GROUP_TARGET inline std::uint64_t word_lanes(vec bytes, vec folded, std::size_t k)
+{
+    if constexpr (V::compares_into_masks)
+        return V::ascii_word_lanes(bytes, folded) << (k * V::lanes);
+    else
+        return lanes_of(V::ascii_word(bytes, folded), k);
+}
+
+template <class V = vector>
+CORVALE_GROUP_TARGET inline std::uint64_t unknown_lanes(vec bytes, std::size_t k)
+{
+    if constexpr (V::compares_into_masks)
+        return V::non_ascii_lanes(bytes) << (k * V::lanes);
+    else
+        return lanes_of(V::non_ascii(bytes), k);
+}
+
+// The lanes holding each of `Units` (ASCII units; a small letter also as its
+// capital), those holding an ASCII word unit, and those holding a unit from
+// 0x7F up, whose class the packed bytes do not show.
+template <unit... Units>
+CORVALE_GROUP_TARGET inline void lanes_of_units(const loaded_group& g, std::uint64_t* holding, std::uint64_t& words,
+                                                std::uint64_t& unknown)
+{
+    static_assert(((Units < 0x7F) && ...), "packed bytes stand for these units exactly");
+    for (std::size_t u = 0; u < sizeof...(Units); ++u) holding[u] = 0;
+    words = 0;
+    unknown = 0;
+    for (std::size_t k = 0; k < packed_count; ++k) {
+        const vec bytes = g.packed[k];
+        const vec folded = vector::fold(bytes);
+        std::size_t u = 0;
+        ((holding[u++] |= unit_lanes<Units>(bytes, folded, k)), ...);
+        words |= word_lanes(bytes, folded, k);
+        unknown |= unknown_lanes(bytes, k);
+    }
+}
+
 // The skipper policy (see group_skipper in unit_skip.hpp), and the same
 // operations for a walk that loads the groups itself.
 struct groups {
@@ -432,6 +482,14 @@ struct groups {
     CORVALE_GROUP_TARGET static std::uint64_t holding(const loaded_group& g)
     {
         return loaded_lanes_holding<Units...>(g);
+    }
+
+    // See lanes_of_units: `holding` has a mask for each of `Units`.
+    template <unit... Units>
+    CORVALE_GROUP_TARGET static void classify_units(const loaded_group& g, std::uint64_t* holding,
+                                                    std::uint64_t& words, std::uint64_t& unknown)
+    {
+        lanes_of_units<Units...>(g, holding, words, unknown);
     }
 
     template <const auto& Sets>
