@@ -86,9 +86,8 @@ private:
     std::uint32_t lfs_stepped_over_ = 0;  // inside tokens taken: the walk never counts them
 };
 
-// Where the line state's openers stand in the group `g`, as far as the masks
-// show (see masked_states): its one-unit opener, and its word where both
-// units around it are in the group and ASCII units that are no word units.
+// Where the line state's word stands in the group `g` with both units around
+// it in the group and ASCII units that are no word units.
 template <class Isa, std::size_t... K>
 std::uint64_t line_word_lanes(const typename Isa::loaded& g, std::index_sequence<K...>) noexcept
 {
@@ -100,15 +99,17 @@ std::uint64_t line_word_lanes(const typename Isa::loaded& g, std::index_sequence
     return ((holding[K] >> K) & ...) & boundaries << 1 & boundaries >> sizeof...(K);
 }
 
-// (`code_stops`: the group's stops in code in the lanes to look at, where
-// such a word may begin.)
+// Where the line state's openers stand in the group `g`, as far as the masks
+// show (see masked_states): its one-unit opener, and its word (see
+// line_word_lanes), looked for only where `code_stops` (the group's stops in
+// code, in the lanes to look at) hold its first unit.
 template <class Isa>
 std::uint64_t line_opener_lanes(const typename Isa::loaded& g, std::uint64_t code_stops) noexcept
 {
     std::uint64_t lanes = 0;
     if constexpr (masked.line_opener != 0) lanes = Isa::template holding<masked.line_opener>(g);
     if constexpr (masked.line_word != nullptr) {
-        // Only where a stop holds the word's first unit (a small letter, or its capital).
+        // (The first unit is a small letter: its capital too.)
         constexpr unit first_unit = masked.line_word[0];
         const std::uint64_t firsts =
             Isa::template holding<first_unit>(g) | Isa::template holding<static_cast<unit>(first_unit - 0x20)>(g);
@@ -283,7 +284,7 @@ private:
         // The visits, all in code: listed two at a time, so that only groups
         // of more than two visits branch on their count (the entries past
         // the count are written and dropped).
-        std::uint64_t visits = code_stops & ~toggles & live & ~inside & ~lines;
+        std::uint64_t visits = code_stops & ~toggles & ~inside & ~lines;
         const std::uint32_t lines_after = lines_before_ + count_bits(lfs);
         const auto found = static_cast<std::size_t>(count_bits(visits));
         if (found != 0) {
