@@ -177,10 +177,12 @@ public:
             group += group_bytes;
             position += group_units;
             lane -= group_units;
-            if (lane == 0 && lexer_.state() != code)
-                skip_quiet_groups(group, position, g, std::make_index_sequence<states>{});
-            else
+            if (lane != 0)
                 Isa::load(text_, group, g);
+            else if (lexer_.state() != code)
+                skip_quiet_groups(group, position, g, std::make_index_sequence<states>{});
+            else if (!walk_quiet_code(group, position, g))
+                return false;
         }
     }
 
@@ -205,6 +207,38 @@ private:
             lines_before_ += count_bits(Isa::lfs(g));
             escape_carry_ = false;  // an escape unit in its last lane would have been a stop
         }
+    }
+
+    // In code, from `group` on: counts the brackets of the groups that hold
+    // no stop in code (no row can begin there, and the NUL is a stop), and
+    // loads into `g` the first group that holds one. False when the list
+    // could not grow.
+    bool walk_quiet_code(std::uintptr_t& group, std::size_t& position, typename Isa::loaded& g) noexcept
+    {
+        for (;; group += group_bytes, position += group_units) {
+            Isa::load(text_, group, g);
+            const std::uint64_t stops = Isa::template stops<row_stops, code>(g);
+            if (stops != 0) {
+                known_code_stops_ = stops;
+                return true;
+            }
+            const std::uint64_t lfs = Isa::lfs(g);
+            if (!count_brackets(g, lfs, ~std::uint64_t{0})) return false;
+            lines_before_ += count_bits(lfs);
+        }
+    }
+
+    // The brackets in the lanes `code_lanes` of the group `g`, whose LFs are `lfs`.
+    bool count_brackets(const typename Isa::loaded& g, std::uint64_t lfs, std::uint64_t code_lanes) noexcept
+    {
+        const group_brackets brackets{Isa::template holding<u'('>(g), Isa::template holding<u')'>(g),
+                                      Isa::template holding<u'{'>(g), Isa::template holding<u'}'>(g)};
+        const auto significant = [&] { return ~Isa::template holding<u' ', u'\t', cr, lf>(g) & code_lanes; };
+        const auto line_of = [&](std::size_t at) {
+            const std::uint64_t up_to = ~std::uint64_t{0} >> (group_units - 1 - at);
+            return static_cast<std::int32_t>(lines_before_ + count_bits(lfs & up_to));
+        };
+        return bodies_.count_group(brackets.limited_to(code_lanes), significant, line_of);
     }
 
     // Where the current state ends in the lanes `live` (from `lane` on) of
@@ -335,7 +369,7 @@ private:
             std::uint64_t visits = 0;
             if (state == code) {
                 if (!code_classified) {
-                    code_stops = Isa::template stops<row_stops, code>(g);
+                    code_stops = known_code_stops_ != 0 ? known_code_stops_ : Isa::template stops<row_stops, code>(g);
                     code_classified = true;
                 }
                 visits = code_stops & live;
@@ -360,16 +394,8 @@ private:
                 lane = group_units;
             }
         }
-        if (code_lanes != 0) {
-            const group_brackets brackets{Isa::template holding<u'('>(g), Isa::template holding<u')'>(g),
-                                          Isa::template holding<u'{'>(g), Isa::template holding<u'}'>(g)};
-            const auto significant = [&] { return ~Isa::template holding<u' ', u'\t', cr, lf>(g) & code_lanes; };
-            const auto line_of = [&](std::size_t at) {
-                const std::uint64_t up_to = ~std::uint64_t{0} >> (group_units - 1 - at);
-                return static_cast<std::int32_t>(lines_before_ + count_bits(lfs & up_to));
-            };
-            if (!bodies_.count_group(brackets.limited_to(code_lanes), significant, line_of)) return false;
-        }
+        known_code_stops_ = 0;
+        if (code_lanes != 0 && !count_brackets(g, lfs, code_lanes)) return false;
         lines_before_ += count_bits(lfs);
         return true;
     }
@@ -379,6 +405,7 @@ private:
     bodies bodies_;
     std::uint32_t lines_before_ = 1;  // 1 + the LFs before the group; wraps on 2^32 lines
     bool escape_carry_ = false;       // in an escaped literal, lane 0 of the next group is escaped
+    std::uint64_t known_code_stops_ = 0;  // of the group walk_quiet_code stopped at, until it is walked
 };
 
 // The group walk counts the lines of a group's brackets after it has taken
