@@ -14,6 +14,8 @@
 // escapes from the group's masks without visiting (see `shapes`). That tells
 // it which lanes of the group are code that no row took; it then counts the
 // brackets of those lanes from the group's masks (see c_family_bodies.hpp).
+// Groups of code that hold no stop, about half of a source, go through a
+// loop of their own that only counts their brackets and LFs.
 
 #include "scanners/c_family.hpp"
 
@@ -169,19 +171,21 @@ public:
         std::size_t position = 0 - first;  // of the group's lane 0, in the text
         typename Isa::loaded g;
         Isa::load(text_, group, g);
+        std::uint64_t code_stops = 0;  // of `g`, when classified already
         for (;;) {
             bool ended = false;
-            if (!walk_group(g, position, text_lanes, lane, ended)) return false;
+            if (!walk_group(g, position, text_lanes, code_stops, lane, ended)) return false;
             if (ended) return true;
             text_lanes = ~std::uint64_t{0};
             group += group_bytes;
             position += group_units;
             lane -= group_units;
+            code_stops = 0;
             if (lane != 0)
                 Isa::load(text_, group, g);
             else if (lexer_.state() != code)
                 skip_quiet_groups(group, position, g, std::make_index_sequence<states>{});
-            else if (!walk_quiet_code(group, position, g))
+            else if (!walk_quiet_code(group, position, g, code_stops))
                 return false;
         }
     }
@@ -209,19 +213,18 @@ private:
         }
     }
 
-    // In code, from `group` on: counts the brackets of the groups that hold
-    // no stop in code (no row can begin there, and the NUL is a stop), and
-    // loads into `g` the first group that holds one. False when the list
-    // could not grow.
-    bool walk_quiet_code(std::uintptr_t& group, std::size_t& position, typename Isa::loaded& g) noexcept
+    // In code, from `group` on (past the text's first group): counts the
+    // brackets of the groups that hold no stop in code (no row can begin
+    // there, and the NUL is a stop), and loads into `g` the first group that
+    // holds one, with its stops in `code_stops`. False when the list could
+    // not grow.
+    bool walk_quiet_code(std::uintptr_t& group, std::size_t& position, typename Isa::loaded& g,
+                         std::uint64_t& code_stops) noexcept
     {
         for (;; group += group_bytes, position += group_units) {
             Isa::load(text_, group, g);
-            const std::uint64_t stops = Isa::template stops<row_stops, code>(g);
-            if (stops != 0) {
-                known_code_stops_ = stops;
-                return true;
-            }
+            code_stops = Isa::template stops<row_stops, code>(g);
+            if (code_stops != 0) return true;
             const std::uint64_t lfs = Isa::lfs(g);
             if (!count_brackets(g, lfs, ~std::uint64_t{0})) return false;
             lines_before_ += count_bits(lfs);
@@ -343,17 +346,17 @@ private:
     }
 
     // The group `g` at text position `position`, from `lane` on (its lanes of
-    // the text: `text_lanes`). `lane` comes out where the walk goes on,
+    // the text: `text_lanes`), with its stops in code if classified already
+    // (`code_stops`; 0 if not). `lane` comes out where the walk goes on,
     // counted from this group (past its end when a token spans groups);
     // `ended` when the group holds the NUL.
     bool walk_group(const typename Isa::loaded& g, std::size_t position, std::uint64_t text_lanes,
-                    std::size_t& lane, bool& ended) noexcept
+                    std::uint64_t code_stops, std::size_t& lane, bool& ended) noexcept
     {
         const std::uint64_t lfs = Isa::lfs(g) & text_lanes;
         const std::uint64_t ends = Isa::template holding<nul>(g) & text_lanes;
         std::uint64_t code_lanes = 0;
-        std::uint64_t code_stops = 0;
-        bool code_classified = false;
+        bool code_classified = code_stops != 0;
         while (lane < group_units) {
             // The lanes from `lane` up to the NUL, if the group holds it.
             // (Lanes past the NUL hold whatever memory did: only the count of
@@ -369,7 +372,7 @@ private:
             std::uint64_t visits = 0;
             if (state == code) {
                 if (!code_classified) {
-                    code_stops = known_code_stops_ != 0 ? known_code_stops_ : Isa::template stops<row_stops, code>(g);
+                    code_stops = Isa::template stops<row_stops, code>(g);
                     code_classified = true;
                 }
                 visits = code_stops & live;
@@ -394,7 +397,6 @@ private:
                 lane = group_units;
             }
         }
-        known_code_stops_ = 0;
         if (code_lanes != 0 && !count_brackets(g, lfs, code_lanes)) return false;
         lines_before_ += count_bits(lfs);
         return true;
@@ -405,7 +407,6 @@ private:
     bodies bodies_;
     std::uint32_t lines_before_ = 1;  // 1 + the LFs before the group; wraps on 2^32 lines
     bool escape_carry_ = false;       // in an escaped literal, lane 0 of the next group is escaped
-    std::uint64_t known_code_stops_ = 0;  // of the group walk_quiet_code stopped at, until it is walked
 };
 
 // The group walk counts the lines of a group's brackets after it has taken
