@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "scan_results.hpp"
 #include "scanners/c_family.hpp"
+#include "scanners/c_family_bodies.hpp"
 #include "scanners/masked_states.hpp"
 
 namespace {
@@ -256,6 +259,54 @@ TEST(CFamily, StatesFollowedFromMasksOnlyInTablesOfTheirShape)
     for (const shape_case& c : visited) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.found, state_shape::visited);
+    }
+}
+
+// The bits of `bits` at the set bits of `lanes`, in order, one lane at a time.
+std::uint64_t gather_one_by_one(std::uint64_t bits, std::uint64_t lanes)
+{
+    std::uint64_t gathered = 0;
+    unsigned next = 0;
+    for (unsigned lane = 0; lane < 64; ++lane)
+        if ((lanes >> lane & 1U) != 0) gathered |= (bits >> lane & 1U) << next++;
+    return gathered;
+}
+
+TEST(BracketDepths, LowestDepthFromTheSequenceAsFromTheLanes)
+{
+    using corvale::c_family::lowest_by_lanes;
+    using corvale::c_family::lowest_by_sequence;
+    struct depth_case {
+        const char* name;
+        std::uint64_t ups;
+        std::uint64_t downs;
+        std::int32_t lowest;
+    };
+    const depth_case cases[] = {
+        {"no brackets", 0, 0, 0},
+        {"a pair", 0b01, 0b10, 0},
+        {"a close before its open", 0b10, 0b01, -1},
+        {"three closes between lanes", 0, 0b1010100, -3},
+        {"eight opens, then nine closes", 0xFF, 0x1FF00, -1},
+        {"nine closes, then opens", ~std::uint64_t{0} << 9, 0x1FF, -9},
+        {"every lane a close", 0, ~std::uint64_t{0}, -64},
+        {"every lane an open", ~std::uint64_t{0}, 0, 0},
+        {"the lowest past the first eight brackets", 0xAA, 0xFF0055, -8},
+    };
+    for (const depth_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lowest_by_lanes(c.ups, c.downs), c.lowest);
+        EXPECT_EQ(lowest_by_sequence(c.ups, c.downs, gather_one_by_one), c.lowest);
+    }
+    std::mt19937_64 random(8);
+    for (int i = 0; i < 20000; ++i) {
+        // Sparse and dense masks, so that sequences of every length occur.
+        const std::uint64_t a = random(), b = random(), c = random();
+        const std::uint64_t brackets = i % 2 == 0 ? a & b : a | b;
+        const std::uint64_t ups = brackets & c;
+        const std::uint64_t downs = brackets & ~c;
+        ASSERT_EQ(lowest_by_sequence(ups, downs, gather_one_by_one), lowest_by_lanes(ups, downs))
+            << ups << ' ' << downs;
     }
 }
 

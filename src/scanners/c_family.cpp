@@ -23,6 +23,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "scanners/c_family_bodies.hpp"
@@ -241,7 +242,8 @@ private:
             const std::uint64_t up_to = ~std::uint64_t{0} >> (group_units - 1 - at);
             return static_cast<std::int32_t>(lines_before_ + count_bits(lfs & up_to));
         };
-        return bodies_.count_group(brackets.limited_to(code_lanes), significant, line_of);
+        using lowest = std::conditional_t<Isa::gathers_bits, lowest_from_sequence<Isa>, lowest_from_lanes>;
+        return bodies_.count_group(brackets.limited_to(code_lanes), significant, line_of, lowest{});
     }
 
     // Where the current state ends in the lanes `live` (from `lane` on) of

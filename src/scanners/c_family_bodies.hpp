@@ -4,6 +4,7 @@
 // one unit at a time or a group of 64 units at a time from the group's masks.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,6 +27,83 @@ struct group_brackets {
     group_brackets limited_to(std::uint64_t lanes) const noexcept
     {
         return {open_paren & lanes, close_paren & lanes, open_brace & lanes, close_brace & lanes};
+    }
+};
+
+// The lowest depth that the brackets `ups` and `downs` (lanes of one
+// group, each a bracket that raises or lowers the depth by one) bring a
+// depth to, relative to the depth before them: 0, or below where a down
+// finds fewer ups before it than downs up to it.
+constexpr std::int32_t lowest_by_lanes(std::uint64_t ups, std::uint64_t downs) noexcept
+{
+    std::int32_t lowest = 0;
+    std::int32_t seen = 0;
+    for (; downs != 0; downs &= downs - 1) {
+        const std::uint64_t before = (downs & (0 - downs)) - 1;
+        lowest = std::min(lowest, static_cast<std::int32_t>(count_bits(ups & before)) - ++seen);
+    }
+    return lowest;
+}
+
+// The lowest depth of every sequence of up to eight brackets, by length and
+// bits (the first bracket the lowest bit, an up a set bit).
+inline constexpr auto lowest_of_sequences = [] {
+    std::array<std::array<std::int8_t, 256>, 9> lowest{};
+    for (std::size_t length = 0; length <= 8; ++length) {
+        for (std::size_t bits = 0; bits < 256; ++bits) {
+            int depth = 0;
+            int low = 0;
+            for (std::size_t i = 0; i < length; ++i) {
+                depth += (bits >> i & 1U) != 0 ? 1 : -1;
+                low = std::min(low, depth);
+            }
+            lowest[length][bits] = static_cast<std::int8_t>(low);
+        }
+    }
+    return lowest;
+}();
+
+// The same from the sequence of the brackets, eight at a time from the
+// table: no branch on where the downs stand. `gather(bits, lanes)` gives the
+// bits of `bits` at the set bits of `lanes`, in order, as the lowest bits.
+template <class Gather>
+std::int32_t lowest_by_sequence(std::uint64_t ups, std::uint64_t downs, Gather gather) noexcept
+{
+    const std::uint64_t brackets = ups | downs;
+    std::uint64_t sequence = gather(ups, brackets);
+    auto length = static_cast<std::size_t>(count_bits(brackets));
+    if (length <= 8) return lowest_of_sequences[length][sequence];
+    std::int32_t lowest = 0;
+    std::int32_t depth = 0;
+    for (; length != 0; sequence >>= 8) {
+        const std::size_t part = std::min<std::size_t>(length, 8);
+        const auto bits = static_cast<std::size_t>(sequence & 0xFF);
+        lowest = std::min(lowest, depth + lowest_of_sequences[part][bits]);
+        depth += 2 * static_cast<std::int32_t>(count_bits(bits)) - static_cast<std::int32_t>(part);
+        length -= part;
+    }
+    return lowest;
+}
+
+// How a group walk finds the lowest depth of a group's brackets: from the
+// downs one by one, asked only where they could reach the floor, or, where
+// the instruction set gathers bits (`Isa::gather_bits`), from the sequence.
+struct lowest_from_lanes {
+    static constexpr bool from_sequence = false;
+    std::int32_t operator()(std::uint64_t ups, std::uint64_t downs) const noexcept
+    {
+        return lowest_by_lanes(ups, downs);
+    }
+};
+
+template <class Isa>
+struct lowest_from_sequence {
+    static constexpr bool from_sequence = true;
+    std::int32_t operator()(std::uint64_t ups, std::uint64_t downs) const noexcept
+    {
+        return lowest_by_sequence(ups, downs, [](std::uint64_t bits, std::uint64_t lanes) {
+            return Isa::gather_bits(bits, lanes);
+        });
     }
 };
 
@@ -66,28 +144,29 @@ public:
     void passed_significant_unit() noexcept { after_close_paren_ = false; }
 
     // The units of a group's code, `m` limited to them; `significant()`
-    // gives the lanes among them that are not blank, and `line_of(lane)` the
-    // line of a lane. Brackets are taken one by one only where a body may
-    // open or end; elsewhere the depths are counted from the masks.
-    template <class Significant, class LineOf>
-    bool count_group(const group_brackets& m, Significant significant, LineOf line_of) noexcept
+    // gives the lanes among them that are not blank, `line_of(lane)` the
+    // line of a lane, and `lowest` the lowest depth of brackets (see
+    // lowest_from_lanes). Brackets are taken one by one only where a body
+    // may open or end; elsewhere the depths are counted from the masks.
+    template <class Significant, class LineOf, class Lowest>
+    bool count_group(const group_brackets& m, Significant significant, LineOf line_of, Lowest lowest) noexcept
     {
-        if (armed_depth_ != 0 && !dips(m.open_brace, m.close_brace, brace_depth_ - armed_depth_)) {
+        if (armed_depth_ != 0 && !dips(m.open_brace, m.close_brace, brace_depth_ - armed_depth_, lowest)) {
             // Inside a body that no brace here ends: no brace meets the floor
             // or opens a body. Which unit is the last significant one does
             // not matter until the body ends, at a `}`, which is significant
             // itself: the walk leaves it to the group holding that brace.
             brace_depth_ += static_cast<std::int32_t>(count_bits(m.open_brace)) -
                             static_cast<std::int32_t>(count_bits(m.close_brace));
-            paren_depth_ = floored(paren_depth_, m.open_paren, m.close_paren);
+            paren_depth_ = floored(paren_depth_, m.open_paren, m.close_paren, lowest);
         } else {
             const std::uint64_t lanes = significant();
             if (armed_depth_ != 0 || (m.open_brace & after_close_paren_lanes(m, lanes)) != 0) {
                 if (!count_in_order(m, lanes, line_of)) return false;
             } else {
                 // No brace here opens a body, and none ends one.
-                brace_depth_ = floored(brace_depth_, m.open_brace, m.close_brace);
-                paren_depth_ = floored(paren_depth_, m.open_paren, m.close_paren);
+                brace_depth_ = floored(brace_depth_, m.open_brace, m.close_brace, lowest);
+                paren_depth_ = floored(paren_depth_, m.open_paren, m.close_paren, lowest);
             }
             if (lanes != 0) after_close_paren_ = (m.close_paren >> highest_lane(lanes) & 1U) != 0;
         }
@@ -97,32 +176,24 @@ public:
 
 private:
     // The depth after `ups` and `downs` (lanes of one group) from `depth`,
-    // never below 0. The depth at a lane is `base` plus the ups before it;
-    // only a down can meet the floor.
-    static std::int32_t floored(std::int32_t depth, std::uint64_t ups, std::uint64_t downs) noexcept
+    // never below 0: where they would go below, the floor takes the
+    // difference, and they go on from 0.
+    template <class Lowest>
+    static std::int32_t floored(std::int32_t depth, std::uint64_t ups, std::uint64_t downs, Lowest lowest) noexcept
     {
-        const auto up_count = static_cast<std::int32_t>(count_bits(ups));
-        if (static_cast<std::int32_t>(count_bits(downs)) <= depth)
-            return depth + up_count - static_cast<std::int32_t>(count_bits(downs));
-        std::int32_t base = depth;
-        for (; downs != 0; downs &= downs - 1) {
-            const std::uint64_t before = (downs & (0 - downs)) - 1;
-            base = std::max(base - 1, -static_cast<std::int32_t>(count_bits(ups & before)));
-        }
-        return base + up_count;
+        const auto down_count = static_cast<std::int32_t>(count_bits(downs));
+        const std::int32_t net = static_cast<std::int32_t>(count_bits(ups)) - down_count;
+        if (!Lowest::from_sequence && down_count <= depth) return depth + net;
+        return std::max(depth, -lowest(ups, downs)) + net;
     }
 
     // Whether the downs, counted against the ups before them, ever exceed
     // `slack` (lanes of one group).
-    static bool dips(std::uint64_t ups, std::uint64_t downs, std::int32_t slack) noexcept
+    template <class Lowest>
+    static bool dips(std::uint64_t ups, std::uint64_t downs, std::int32_t slack, Lowest lowest) noexcept
     {
-        if (static_cast<std::int32_t>(count_bits(downs)) <= slack) return false;
-        std::int32_t seen = 0;
-        for (; downs != 0; downs &= downs - 1) {
-            const std::uint64_t before = (downs & (0 - downs)) - 1;
-            if (++seen - static_cast<std::int32_t>(count_bits(ups & before)) > slack) return true;
-        }
-        return false;
+        if (!Lowest::from_sequence && static_cast<std::int32_t>(count_bits(downs)) <= slack) return false;
+        return lowest(ups, downs) < -slack;
     }
 
     // The lanes whose last significant unit before them is `)`: those right

@@ -472,6 +472,15 @@ struct groups {
     // See prefix_xor in unit_skip.hpp.
     CORVALE_GROUP_TARGET static std::uint64_t prefix_xor(std::uint64_t bits) { return vector::prefix_xor(bits); }
 
+    // Whether the set gathers bits in one fast instruction: the bits of
+    // `bits` at the set bits of `lanes`, in order, as the lowest bits.
+    static constexpr bool gathers_bits = vector::gathers_bits;
+    template <class V = vector>
+    CORVALE_GROUP_TARGET static std::uint64_t gather_bits(std::uint64_t bits, std::uint64_t lanes)
+    {
+        return V::gather_bits(bits, lanes);
+    }
+
     template <const auto& Sets, std::size_t S>
     CORVALE_GROUP_TARGET static std::uint64_t stops(const loaded_group& g)
     {

@@ -28,7 +28,7 @@ x86_features detect() noexcept
 #if CORVALE_AVX512_SKIPPERS
     // Also the operating system's support for the mask and 512-bit registers.
     found.avx512 = found.avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512vbmi");
+                   __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
 #endif
 #elif CORVALE_X86_SKIPPERS && defined(_MSC_VER)
     int info[4] = {};
@@ -46,7 +46,7 @@ x86_features detect() noexcept
 #if CORVALE_AVX512_SKIPPERS
         // The mask registers and both halves of the 512-bit ones saved too.
         found.avx512 = found.avx2 && (saved & 0xE6) == 0xE6 && (info[1] & (1 << 16)) != 0 &&
-                       (info[1] & (1 << 30)) != 0 && (info[2] & (1 << 1)) != 0;
+                       (info[1] & (1 << 30)) != 0 && (info[2] & (1 << 1)) != 0 && (info[1] & (1 << 8)) != 0;
 #endif
     }
 #endif

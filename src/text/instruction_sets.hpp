@@ -22,7 +22,7 @@ enum class instruction_set {
     portable,  // one unit at a time
     sse2,
     avx2,    // with BMI1, POPCNT and PCLMULQDQ, which every AVX2 processor has
-    avx512,  // F, BW and VBMI, with the above: 64-bit builds only
+    avx512,  // F, BW and VBMI, with the above and BMI2: 64-bit builds only
 };
 
 // True when this build carries the set and the processor (and, for AVX2 and

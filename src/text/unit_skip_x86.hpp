@@ -29,7 +29,7 @@
 #if defined(__GNUC__) || defined(__clang__)
 #define CORVALE_TARGET_SSE2 __attribute__((target("sse2")))
 #define CORVALE_TARGET_AVX2 __attribute__((target("avx2,bmi,popcnt,pclmul")))
-#define CORVALE_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi,popcnt,pclmul")))
+#define CORVALE_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi,bmi2,popcnt,pclmul")))
 // Whole aligned blocks are read, also the units of the last block after the
 // NUL (and of the first block before the text); the masks drop them before
 // any decision. Such a block never crosses a page, so the reads are safe, but
@@ -91,6 +91,7 @@ struct sse2_vector {
     static constexpr bool has_byte_shuffle = false;  // SSSE3 brought it
     static constexpr bool has_wide_lookup = false;  // AVX-512 VBMI brought it
     static constexpr bool compares_into_masks = false;
+    static constexpr bool gathers_bits = false;
 
     // Nothing to clear: these instructions leave the upper halves of the
     // vector registers alone.
@@ -186,6 +187,8 @@ struct avx2_vector {
     static constexpr bool has_byte_shuffle = true;
     static constexpr bool has_wide_lookup = false;  // AVX-512 VBMI brought it
     static constexpr bool compares_into_masks = false;
+    // BMI2 brought it, but some AVX2 processors take hundreds of cycles for it.
+    static constexpr bool gathers_bits = false;
 
     // Clears the registers' upper halves before code built without AVX runs:
     // while they are in use, every legacy SSE instruction after them (ours,
@@ -312,6 +315,7 @@ struct avx512_vector {
     static constexpr bool has_byte_shuffle = true;
     static constexpr bool has_wide_lookup = true;
     static constexpr bool compares_into_masks = true;
+    static constexpr bool gathers_bits = true;  // every AVX-512 processor has BMI2
 
     // Clears the upper parts of the registers (see avx2_vector::leave).
     CORVALE_TARGET_AVX512 static void leave() { _mm256_zeroupper(); }
@@ -351,6 +355,11 @@ struct avx512_vector {
     CORVALE_TARGET_AVX512 static type fold(type a) { return _mm512_or_si512(a, splat(0x20)); }
     CORVALE_TARGET_AVX512 static bool any(type a) { return test(a, a) != 0; }
     CORVALE_TARGET_AVX512 static unsigned count(std::uint64_t bits) { return avx2_vector::count(bits); }
+    // The bits of `bits` at the set bits of `lanes`, in order, as the lowest bits.
+    CORVALE_TARGET_AVX512 static std::uint64_t gather_bits(std::uint64_t bits, std::uint64_t lanes)
+    {
+        return _pext_u64(bits, lanes);
+    }
     CORVALE_TARGET_AVX512 static std::uint64_t prefix_xor(std::uint64_t bits)
     {
         return avx2_vector::prefix_xor(bits);
