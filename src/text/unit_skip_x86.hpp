@@ -305,10 +305,10 @@ struct avx2_vector {
 
 
 #if CORVALE_AVX512_SKIPPERS
-// AVX-512 (F, BW and VBMI): a packed vector holds a whole group, so each step
-// of a classification runs once a group, and comparisons give the group's
-// mask at once. The few steps written for byte vectors turn masks back
-// into vectors.
+// AVX-512 (F, BW and VBMI, with BMI2): a packed vector holds a whole group,
+// so each step of a classification runs once a group, and comparisons give
+// the group's mask at once. The few steps written for byte vectors turn
+// masks back into vectors.
 struct avx512_vector {
     using type = __m512i;
     static constexpr std::size_t lanes = 64;
