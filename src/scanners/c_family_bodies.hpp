@@ -161,8 +161,9 @@ public:
             paren_depth_ = floored(paren_depth_, m.open_paren, m.close_paren, lowest);
         } else {
             const std::uint64_t lanes = significant();
-            if (armed_depth_ != 0 || (m.open_brace & after_close_paren_lanes(m, lanes)) != 0) {
-                if (!count_in_order(m, lanes, line_of, lowest)) return false;
+            const std::uint64_t after_paren = m.open_brace & after_close_paren_lanes(m, lanes);
+            if (armed_depth_ != 0 || after_paren != 0) {
+                if (!count_in_order(m, after_paren, line_of, lowest)) return false;
             } else {
                 // No brace here opens a body, and none ends one.
                 brace_depth_ = floored(brace_depth_, m.open_brace, m.close_brace, lowest);
@@ -207,11 +208,12 @@ private:
         return follows | (((follows & blank) + blank) & ~blank);
     }
 
-    // The braces of `m`, one after the other. The parentheses matter only
-    // to a `{` that may open a body, and to the depth after the group: both
-    // come from their masks.
+    // The braces of `m`, one after the other; `after_paren` holds the `{`
+    // whose last significant unit before them is `)`. The parentheses matter
+    // only to such a `{`, which opens a body where they leave the depth at 0
+    // before it, and to the depth after the group: both come from their masks.
     template <class LineOf, class Lowest>
-    bool count_in_order(const group_brackets& m, std::uint64_t significant, LineOf line_of, Lowest lowest) noexcept
+    bool count_in_order(const group_brackets& m, std::uint64_t after_paren, LineOf line_of, Lowest lowest) noexcept
     {
         std::uint64_t braces = m.open_brace | m.close_brace;
         while (braces != 0) {
@@ -220,8 +222,8 @@ private:
             const std::int32_t open_brace = (m.open_brace & bit) != 0;
             const std::int32_t close_brace = open_brace ^ 1;
             brace_depth_ += open_brace - (close_brace & static_cast<std::int32_t>(brace_depth_ > 0));
-            if ((open_brace & static_cast<std::int32_t>(armed_depth_ == 0)) != 0 &&
-                opens_body(m, significant, bit, lowest)) {
+            if (armed_depth_ == 0 && (after_paren & bit) != 0 &&
+                floored(paren_depth_, m.open_paren & (bit - 1), m.close_paren & (bit - 1), lowest) == 0) {
                 const std::uint64_t opens = m.open_paren & (bit - 1);
                 if (opens != 0) open_paren_line_ = line_of(highest_lane(opens));
                 if (!results_.append(open_paren_line_)) return false;
@@ -232,20 +234,6 @@ private:
         }
         paren_depth_ = floored(paren_depth_, m.open_paren, m.close_paren, lowest);
         return true;
-    }
-
-    // Whether the `{` at `bit` (one lane of `m`) opens a body, the walk not
-    // armed: the last significant unit before it is `)`, and the parentheses
-    // before it leave the depth at 0.
-    template <class Lowest>
-    bool opens_body(const group_brackets& m, std::uint64_t significant, std::uint64_t bit, Lowest lowest) const noexcept
-    {
-        const std::uint64_t before = bit - 1;
-        const std::uint64_t significant_before = significant & before;
-        const bool after_paren = significant_before != 0
-                                     ? (m.close_paren >> highest_lane(significant_before) & 1U) != 0
-                                     : after_close_paren_;
-        return after_paren && floored(paren_depth_, m.open_paren & before, m.close_paren & before, lowest) == 0;
     }
 
     result_list& results_;
