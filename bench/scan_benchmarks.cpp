@@ -4,6 +4,11 @@
 // straightforward reference form, the walk that tries every row at every unit
 // on a folded copy, for the before/after comparison.
 //
+// A generated text of 1 MiB is eight such texts, each call taking the next:
+// a processor's branch predictor learns the branches of a text of a few
+// hundred KiB scanned again and again (a 512 KiB slice runs twice as fast at
+// its tenth scan as at its first), which no host's first scan of a text sees.
+//
 //   corvale_bench [--corpus=DIR] [--no-large] [Google Benchmark options]
 //
 // DIR (or CORVALE_BENCH_CORPUS) holds one folder per language (vb6, vbnet, c,
@@ -40,6 +45,33 @@ using namespace corvale;
 
 const unit* as_units(const std::u16string& text) { return reinterpret_cast<const unit*>(text.c_str()); }
 
+// The buffers of one text of the benchmarks, of one size: each call of a
+// function takes the next (see above).
+struct measured_text {
+    std::string name;
+    language_family family;
+    std::vector<std::u16string> buffers;
+};
+
+// Hands out a text's buffers in turn, each measured function its own.
+class buffer_turns {
+public:
+    explicit buffer_turns(const measured_text& text)
+    {
+        for (const std::u16string& buffer : text.buffers) buffers_.push_back(as_units(buffer));
+    }
+    const unit* next() noexcept
+    {
+        const unit* buffer = buffers_[turn_];
+        turn_ = turn_ + 1 == buffers_.size() ? 0 : turn_ + 1;
+        return buffer;
+    }
+
+private:
+    std::vector<const unit*> buffers_;
+    std::size_t turn_ = 0;
+};
+
 enum class floor_kind { lf_count, copy };
 
 // One function measured on one text: `run` performs one call.
@@ -53,65 +85,76 @@ result_list reference_results;  // the reference walks' own list, beside the lib
 
 // A scanner's fast walk through the export, with each narrower instruction
 // set, and its reference walk on a folded copy ("before").
-void add_scanner(std::vector<measured>& functions, const std::string& name, const unit* text,
+void add_scanner(std::vector<measured>& functions, const std::string& name, const measured_text& text,
                  const std::int32_t* (*exported)(const corvale_unit*),
                  bool (*fast)(const unit*, result_list&, instruction_set) noexcept,
                  bool (*reference)(const unit*, result_list&) noexcept)
 {
-    functions.push_back({name, floor_kind::lf_count, [text, exported] {
-                             benchmark::DoNotOptimize(exported(reinterpret_cast<const corvale_unit*>(text)));
+    functions.push_back({name, floor_kind::lf_count, [turns = buffer_turns(text), exported]() mutable {
+                             benchmark::DoNotOptimize(exported(reinterpret_cast<const corvale_unit*>(turns.next())));
                          }});
     for (const auto& [set_name, set] :
          {std::pair{"[portable]", instruction_set::portable}, std::pair{"[sse2]", instruction_set::sse2},
           std::pair{"[avx2]", instruction_set::avx2}}) {
         if (!supports(set) || set == widest_instruction_set()) continue;
-        functions.push_back({name + set_name, floor_kind::lf_count, [text, fast, set = set] {
-                                 benchmark::DoNotOptimize(run_scan(reference_results, text,
+        functions.push_back({name + set_name, floor_kind::lf_count,
+                             [turns = buffer_turns(text), fast, set = set]() mutable {
+                                 benchmark::DoNotOptimize(run_scan(reference_results, turns.next(),
                                                                    [fast, set](const unit* t, result_list& r) {
                                                                        return fast(t, r, set);
                                                                    }));
                              }});
     }
-    functions.push_back({name + " reference", floor_kind::lf_count, [text, reference] {
-                             benchmark::DoNotOptimize(run_scan_on_folded_copy(reference_results, text, reference));
+    functions.push_back({name + " reference", floor_kind::lf_count, [turns = buffer_turns(text), reference]() mutable {
+                             benchmark::DoNotOptimize(run_scan_on_folded_copy(reference_results, turns.next(), reference));
                          }});
 }
 
 // replace through the export, and its reference, for one find word.
-void add_replace(std::vector<measured>& functions, const std::string& name, const std::u16string& text,
+void add_replace(std::vector<measured>& functions, const std::string& name, const measured_text& text,
                  std::u16string find, std::u16string with)
 {
     auto words = std::make_shared<std::pair<std::u16string, std::u16string>>(std::move(find), std::move(with));
-    const unit* units = as_units(text);
-    functions.push_back({name, floor_kind::copy, [units, words] {
-                             corvale_unit* output = replace(reinterpret_cast<const corvale_unit*>(units),
+    functions.push_back({name, floor_kind::copy, [turns = buffer_turns(text), words]() mutable {
+                             corvale_unit* output = replace(reinterpret_cast<const corvale_unit*>(turns.next()),
                                                             reinterpret_cast<const corvale_unit*>(words->first.c_str()),
                                                             reinterpret_cast<const corvale_unit*>(words->second.c_str()));
                              benchmark::DoNotOptimize(output);
                              free_string(output);
                          }});
-    functions.push_back({name + " reference", floor_kind::copy, [units, words] {
+    functions.push_back({name + " reference", floor_kind::copy, [turns = buffer_turns(text), words]() mutable {
                              unit* output = replacement::reference::replace_whole_words(
-                                 units, words->first.c_str(), words->second.c_str());
+                                 turns.next(), words->first.c_str(), words->second.c_str());
                              benchmark::DoNotOptimize(output);
                              release(output);
                          }});
 }
 
-std::vector<measured> functions_for(const bench_text& text)
+// Eight generated texts of 1 MiB, cut from one text of 8 MiB.
+std::vector<std::u16string> small_generated_buffers(language_family family)
+{
+    constexpr std::size_t count = 8;
+    const std::u16string whole = generated_source(family, count << 20);
+    const std::size_t units = whole.size() / count;
+    std::vector<std::u16string> buffers;
+    for (std::size_t i = 0; i < count; ++i) buffers.push_back(whole.substr(i * units, units));
+    return buffers;
+}
+
+std::vector<measured> functions_for(const measured_text& text)
 {
     std::vector<measured> functions;
-    const unit* units = as_units(text.text);
     if (text.family == language_family::visual_basic)
-        add_scanner(functions, "parse_vb", units, parse_vb, visual_basic::walk_with, visual_basic::reference::walk);
+        add_scanner(functions, "parse_vb", text, parse_vb, visual_basic::walk_with, visual_basic::reference::walk);
     else
-        add_scanner(functions, "parse_c", units, parse_c, c_family::walk_with, c_family::reference::walk);
+        add_scanner(functions, "parse_c", text, parse_c, c_family::walk_with, c_family::reference::walk);
 
-    const replace_words words = choose_replace_words(text.text);
+    // (Chosen in the first buffer: the others come from the same fragments.)
+    const replace_words words = choose_replace_words(text.buffers.front());
     std::printf("  replace: rare word %s (%zu times), common word %s (%zu times)\n", to_utf8(words.rare).c_str(),
                 words.rare_count, to_utf8(words.common).c_str(), words.common_count);
-    add_replace(functions, "replace rare", text.text, words.rare, u"renamed_identifier");
-    add_replace(functions, "replace common", text.text, words.common, u"idx");
+    add_replace(functions, "replace rare", text, words.rare, u"renamed_identifier");
+    add_replace(functions, "replace common", text, words.common, u"idx");
     return functions;
 }
 
@@ -201,11 +244,11 @@ int main(int argc, char** argv)
         }
     }
 
-    std::vector<bench_text> texts;
+    std::vector<measured_text> texts;
     for (const auto& [family, name] : {std::pair{language_family::visual_basic, "generated-vb"},
                                        std::pair{language_family::c_family, "generated-c"}}) {
-        texts.push_back({std::string(name) + " 1MiB", family, generated_source(family, 1 << 20)});
-        if (large) texts.push_back({std::string(name) + " 64MiB", family, generated_source(family, 64 << 20)});
+        texts.push_back({std::string(name) + " 1MiB", family, small_generated_buffers(family)});
+        if (large) texts.push_back({std::string(name) + " 64MiB", family, {generated_source(family, 64 << 20)}});
     }
     if (!corpus.empty()) {
         std::vector<bench_text> real = corpus_texts(corpus);
@@ -213,7 +256,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "no language folder (vb6, vbnet, c, cpp, csharp) under %s\n", corpus.c_str());
             return 2;
         }
-        for (bench_text& text : real) texts.push_back(std::move(text));
+        for (bench_text& text : real) texts.push_back({text.name, text.family, {std::move(text.text)}});
     }
     const instruction_set widest = widest_instruction_set();
     std::printf("instruction set: %s\n", widest == instruction_set::avx512 ? "AVX-512"
@@ -223,21 +266,26 @@ int main(int argc, char** argv)
 
     std::map<std::string, std::vector<measured>> functions;
     std::vector<std::unique_ptr<char16_t[]>> copies;
-    for (const bench_text& text : texts) {
-        const std::size_t bytes = text.text.size() * sizeof(char16_t);
-        const std::size_t lines = count_lfs_sse2(text.text.data(), text.text.size());
-        std::printf("%s: %.2f MiB, %zu lines\n", text.name.c_str(), bytes / (1024.0 * 1024.0), lines + 1);
+    for (const measured_text& text : texts) {
+        const std::size_t units = text.buffers.front().size();  // the same in every buffer
+        const std::size_t bytes = units * sizeof(char16_t);
+        std::size_t lines = 0;
+        for (const std::u16string& buffer : text.buffers) lines += count_lfs_sse2(buffer.data(), units) + 1;
+        std::printf("%s: %zu text%s of %.2f MiB, %zu lines\n", text.name.c_str(), text.buffers.size(),
+                    text.buffers.size() == 1 ? "" : "s", bytes / (1024.0 * 1024.0), lines);
         text_order.push_back(text.name);
         results_by_text[text.name].bytes = static_cast<double>(bytes);
 
-        copies.push_back(std::make_unique<char16_t[]>(text.text.size() + 1));
+        copies.push_back(std::make_unique<char16_t[]>(units + 1));
         char16_t* copy = copies.back().get();
         std::memset(copy, 0, bytes);  // touched, so that the floor pays no page faults
         std::vector<measured> list = {
             {"floor: LF count", floor_kind::lf_count,
-             [&text] { benchmark::DoNotOptimize(count_lfs_sse2(text.text.data(), text.text.size())); }},
-            {"floor: memcpy", floor_kind::copy, [&text, copy] {
-                 copy_units(copy, text.text.data(), text.text.size());
+             [turns = buffer_turns(text), units]() mutable {
+                 benchmark::DoNotOptimize(count_lfs_sse2(turns.next(), units));
+             }},
+            {"floor: memcpy", floor_kind::copy, [turns = buffer_turns(text), units, copy]() mutable {
+                 copy_units(copy, turns.next(), units);
                  benchmark::ClobberMemory();
              }},
         };
