@@ -93,6 +93,13 @@ void add_scanner(std::vector<measured>& functions, const std::string& name, cons
     functions.push_back({name, floor_kind::lf_count, [turns = buffer_turns(text), exported]() mutable {
                              benchmark::DoNotOptimize(exported(reinterpret_cast<const corvale_unit*>(turns.next())));
                          }});
+    if (text.buffers.size() > 1) {
+        // What the predictor's learning is worth: the first buffer, every call.
+        const unit* first = as_units(text.buffers.front());
+        functions.push_back({name + " (one text, again and again)", floor_kind::lf_count, [first, exported] {
+                                 benchmark::DoNotOptimize(exported(reinterpret_cast<const corvale_unit*>(first)));
+                             }});
+    }
     for (const auto& [set_name, set] :
          {std::pair{"[portable]", instruction_set::portable}, std::pair{"[sse2]", instruction_set::sse2},
           std::pair{"[avx2]", instruction_set::avx2}}) {
