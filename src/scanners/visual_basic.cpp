@@ -121,8 +121,8 @@ std::uint64_t line_opener_lanes(const typename Isa::loaded& g, std::uint64_t cod
 
 // The walk over whole groups read with the instruction set `Isa`, in rounds:
 // it classifies group after group, following strings and comments from the
-// masks and listing the positions to visit with their lines, and then visits
-// the list. Only a visit that takes a token changes the state, and with it
+// masks and listing the groups with positions to visit, and then visits
+// those positions. Only a visit that takes a token changes the state, and with it
 // what the groups after it hold: the walk then classifies again from the end
 // of that token. So the loop over the visits runs once per list, not once
 // per group.
@@ -143,29 +143,35 @@ public:
         std::size_t limit = batch;
         for (;;) {
             std::size_t count = 0;
+            std::size_t listed = 0;
             std::int32_t state = rules_.state();
             bool ended = false;
             round_position_ = at_.position;
             do {
                 typename Isa::loaded g;
                 Isa::load(text_, at_.group, g);
-                ended = classify(g, state, count);
+                ended = classify(g, state, count, listed);
                 at_.group += group_bytes;
                 at_.position += group_units;
                 at_.lane = 0;
             } while (!ended && count < limit && at_.position - round_position_ < max_round_units);
 
             bool took = false;
-            for (std::size_t i = 0; i < count; ++i) {
-                const listed_visit& visit = visits_[i];
-                const std::size_t position = round_position_ + visit.offset;
-                std::size_t p = position;
-                rules_.enter(code);
-                if (!rules_.visit(text_, p, [&](std::size_t) { return visit.line; })) return false;
-                if (rules_.state() != code || p != position) {
-                    restart_after(position, visit.line, p);
-                    took = true;
-                    break;
+            for (std::size_t i = 0; i < listed && !took; ++i) {
+                const listed_group& entry = groups_[i];
+                for (std::uint64_t visits = entry.visits; visits != 0; visits &= visits - 1) {
+                    const std::uint64_t bit = visits & (0 - visits);
+                    const std::size_t position =
+                        round_position_ + entry.offset + static_cast<std::size_t>(std::countr_zero(visits));
+                    const std::uint32_t line = entry.lines_before + count_bits(entry.lfs & (bit ^ (bit - 1)));
+                    std::size_t p = position;
+                    rules_.enter(code);
+                    if (!rules_.visit(text_, p, [&](std::size_t) { return line; })) return false;
+                    if (rules_.state() != code || p != position) {
+                        restart_after(position, line, p);
+                        took = true;
+                        break;
+                    }
                 }
             }
             if (took) {
@@ -187,11 +193,13 @@ private:
         std::size_t lane;
     };
 
-    // A position to visit, from the round's first, and its line (as a
-    // skipper counts it).
-    struct listed_visit {
+    // A group with positions to visit: its lane 0 from the round's first
+    // position, 1 + the LFs before it, and its masks of visits and LFs.
+    struct listed_group {
         std::uint32_t offset;
-        std::uint32_t line;
+        std::uint32_t lines_before;
+        std::uint64_t visits;
+        std::uint64_t lfs;
     };
 
     // After the visit at `position` (on `line`) took a token that ends at p:
@@ -229,11 +237,11 @@ private:
         return at_.group == first_.group ? ~std::uint64_t{0} << first_.lane : ~std::uint64_t{0};
     }
 
-    // The group `g` at `at_`, from `at_.lane` on, in `state` there: lists its
-    // visits after the first `count`, moves `state` on to the group's end
-    // (the state no visit changes) and counts the group's LFs. True when the
-    // group holds the NUL.
-    bool classify(const typename Isa::loaded& g, std::int32_t& state, std::size_t& count) noexcept
+    // The group `g` at `at_`, from `at_.lane` on, in `state` there: lists it
+    // after the first `listed` if it has visits, adds their number to
+    // `count`, moves `state` on to the group's end (the state no visit
+    // changes) and counts the group's LFs. True when the group holds the NUL.
+    bool classify(const typename Isa::loaded& g, std::int32_t& state, std::size_t& count, std::size_t& listed) noexcept
     {
         // The lanes from `at_.lane` up to the NUL, if the group holds it.
         // (Lanes past the NUL hold whatever memory did: only the count of
@@ -281,26 +289,15 @@ private:
         else
             state = (inside & last) != 0 ? masked.toggled : code;
 
-        // The visits, all in code: listed two at a time, so that only groups
-        // of more than two visits branch on their count (the entries past
-        // the count are written and dropped).
-        std::uint64_t visits = code_stops & ~toggles & ~inside & ~lines;
-        const std::uint32_t lines_after = lines_before_ + count_bits(lfs);
-        const auto found = static_cast<std::size_t>(count_bits(visits));
-        if (found != 0) {
-            listed_visit* entry = visits_.data() + count;
-            for (std::size_t listed = 0; listed < found; listed += 2) {
-                for (int k = 0; k < 2; ++k, ++entry) {
-                    const std::uint64_t bit = visits & (0 - visits);
-                    const auto lane = static_cast<std::uint32_t>(std::countr_zero(visits));
-                    *entry = {static_cast<std::uint32_t>(at_.position - round_position_ + lane),
-                              lines_before_ + count_bits(lfs & (bit ^ (bit - 1)))};
-                    visits &= visits - 1;
-                }
-            }
-            count += found;
-        }
-        lines_before_ = lines_after;
+        // The visits, all in code, listed as the group's mask: every group is
+        // written and the list moves on past those with visits, so that the
+        // classification never branches on whether a group has any (the text
+        // decides that, in no pattern a processor can learn).
+        const std::uint64_t visits = code_stops & ~toggles & ~inside & ~lines;
+        groups_[listed] = {static_cast<std::uint32_t>(at_.position - round_position_), lines_before_, visits, lfs};
+        listed += visits != 0;
+        count += count_bits(visits);
+        lines_before_ += count_bits(lfs);
         return ended;
     }
 
@@ -310,7 +307,9 @@ private:
     where at_{};
     std::size_t round_position_ = 0;  // of the round's first group's lane 0
     std::uint32_t lines_before_ = 1;  // 1 + the LFs before the group; wraps on 2^32 lines
-    std::array<listed_visit, batch + group_units + 1> visits_;  // (see classify)
+    // Every group listed has a visit, and a round goes on only while it has
+    // fewer than `batch`: a group is written at most at index batch - 1.
+    std::array<listed_group, batch> groups_;
 };
 
 // The walk, for any skipper (see skipping_walk.hpp).
