@@ -122,9 +122,9 @@ std::uint64_t line_opener_lanes(const typename Isa::loaded& g, std::uint64_t cod
 // The walk over whole groups read with the instruction set `Isa`, in rounds:
 // it classifies group after group, following strings and comments from the
 // masks and listing the groups with positions to visit, and then visits
-// those positions. Only a visit that takes a token changes the state, and with it
-// what the groups after it hold: the walk then classifies again from the end
-// of that token. So the loop over the visits runs once per list, not once
+// those positions. Only a visit that takes a token changes the state, and
+// with it what the groups after it hold: the walk then classifies again from
+// the end of that token. So the loop over the visits runs once per list, not once
 // per group.
 template <class Isa>
 class group_walker {
@@ -292,7 +292,7 @@ private:
         // The visits, all in code, listed as the group's mask: every group is
         // written and the list moves on past those with visits, so that the
         // classification never branches on whether a group has any (the text
-        // decides that, in no pattern a processor can learn).
+        // decides that group by group, and a processor often guesses wrong).
         const std::uint64_t visits = code_stops & ~toggles & ~inside & ~lines;
         groups_[listed] = {static_cast<std::uint32_t>(at_.position - round_position_), lines_before_, visits, lfs};
         listed += visits != 0;
