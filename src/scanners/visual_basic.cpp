@@ -124,8 +124,8 @@ std::uint64_t line_opener_lanes(const typename Isa::loaded& g, std::uint64_t cod
 // masks and listing the groups with positions to visit, and then visits
 // those positions. Only a visit that takes a token changes the state, and
 // with it what the groups after it hold: the walk then classifies again from
-// the end of that token. So the loop over the visits runs once per list, not once
-// per group.
+// the end of that token. So the loop over the visits runs once per list, not
+// once per group.
 template <class Isa>
 class group_walker {
 public:
