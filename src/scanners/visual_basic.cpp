@@ -225,7 +225,7 @@ private:
         }
     }
 
-    static constexpr std::size_t batch = 32;  // at most, visits listed before the walk visits them
+    static constexpr std::size_t batch = 32;  // a round ends once its listed groups hold this many visits
     static constexpr std::size_t min_batch = 4;
     // A round's offsets fit 32 bits.
     static constexpr std::size_t max_round_units = std::size_t{1} << 31;
