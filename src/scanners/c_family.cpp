@@ -77,24 +77,29 @@ public:
     // and moves p past its token. False when none applies.
     bool take_row(const unit* text, std::size_t& p) noexcept
     {
-        const unit u = fold(text[p]);
-        const auto accepts = [&](const transition_row& row) {
-            return !(row.from == code && opens_no_literal(text, p));
-        };
         // In code, where the walk visits most, the rows are tried unrolled.
+        if (state_ == code) return take_code_row(text, p, [](auto) {});
         const std::uint8_t taken =
-            state_ == code ? first_matching_row<transitions, rows_leaving<code>>(text, p, u, accepts)
-                           : transition_index.find(static_cast<std::size_t>(state_), u, [&](std::uint8_t i) {
-                                 const transition_row& row = transitions[i];
-                                 const auto length = static_cast<std::size_t>(row.length);
-                                 return rest_matches_folding(text, p, row.token, length) && accepts(row);
-                             });
+            transition_index.find(static_cast<std::size_t>(state_), fold(text[p]), [&](std::uint8_t i) {
+                const auto length = static_cast<std::size_t>(transitions[i].length);
+                return rest_matches_folding(text, p, transitions[i].token, length);
+            });
         if (taken == no_row) return false;
-        const transition_row& row = transitions[taken];
-        line_adjustment_ += static_cast<std::uint32_t>(row.line_increment) - transition_lfs[taken];
-        state_ = row.to;
-        p += static_cast<std::size_t>(row.length);
+        take(taken, p);
         return true;
+    }
+
+    // The same in code, handing the row taken to `then` as a compile-time
+    // constant (see on_first_matching_row) once taken.
+    template <class Then>
+    bool take_code_row(const unit* text, std::size_t& p, Then then) noexcept
+    {
+        const auto accepts = [&](const transition_row&) { return !opens_no_literal(text, p); };
+        const auto take_then = [&](auto taken) {
+            take(decltype(taken)::value, p);
+            then(taken);
+        };
+        return on_first_matching_row<transitions, rows_leaving<code>>(text, p, fold(text[p]), accepts, take_then);
     }
 
 private:
@@ -103,6 +108,14 @@ private:
     static bool opens_no_literal(const unit* text, std::size_t p) noexcept
     {
         return text[p] == u'\'' && p > 0 && is_alnum(text[p - 1]);
+    }
+
+    void take(std::size_t taken, std::size_t& p) noexcept
+    {
+        const transition_row& row = transitions[taken];
+        line_adjustment_ += static_cast<std::uint32_t>(row.line_increment) - transition_lfs[taken];
+        state_ = row.to;
+        p += static_cast<std::size_t>(row.length);
     }
 
     std::int32_t state_ = code;
@@ -357,50 +370,81 @@ private:
     {
         const std::uint64_t lfs = Isa::lfs(g) & text_lanes;
         const std::uint64_t ends = Isa::template holding<nul>(g) & text_lanes;
+        // The lanes from `from_lane` up to the NUL, if the group holds it.
+        // (Lanes past the NUL hold whatever memory did: only the count of
+        // trailing zeros, which memory checkers follow, looks at them.)
+        const auto live_from = [&](std::size_t from_lane) {
+            const std::uint64_t from = ~std::uint64_t{0} << from_lane;
+            const auto end = static_cast<std::size_t>(std::countr_zero(ends & from));
+            return end != group_units ? from & ((std::uint64_t{1} << end) - 1) : from;
+        };
         std::uint64_t code_lanes = 0;
         bool code_classified = code_stops != 0;
         while (lane < group_units) {
-            // The lanes from `lane` up to the NUL, if the group holds it.
-            // (Lanes past the NUL hold whatever memory did: only the count of
-            // trailing zeros, which memory checkers follow, looks at them.)
-            const std::uint64_t from = ~std::uint64_t{0} << lane;
-            const auto end = static_cast<std::size_t>(std::countr_zero(ends & from));
-            ended = end != group_units;
-            const std::uint64_t live = ended ? from & ((std::uint64_t{1} << end) - 1) : from;
-
+            ended = (ends >> lane) != 0;
+            const std::uint64_t live = live_from(lane);
             const std::int32_t state = lexer_.state();
-            if (state != code && follow_masked(g, position, lfs, live, lane, std::make_index_sequence<states>{}))
-                continue;
-            std::uint64_t visits = 0;
             if (state == code) {
                 if (!code_classified) {
                     code_stops = Isa::template stops<row_stops, code>(g);
                     code_classified = true;
                 }
-                visits = code_stops & live;
-            } else {
-                visits = stops_of(g, state, std::make_index_sequence<states>{}) & live;
+                if (!walk_code(g, position, lfs, code_stops, live_from, lane, code_lanes)) continue;
+                break;
             }
+            if (follow_masked(g, position, lfs, live, lane, std::make_index_sequence<states>{})) continue;
             // Visits up to the first that takes a token: the lanes after it
             // are seen anew, in the state it leads to.
             bool took = false;
-            for (; visits != 0; visits &= visits - 1) {
-                const auto at = static_cast<std::size_t>(std::countr_zero(visits));
-                std::size_t p = position + at;
+            for (std::uint64_t visits = stops_of(g, state, std::make_index_sequence<states>{}) & live; visits != 0;
+                 visits &= visits - 1) {
+                std::size_t p = position + static_cast<std::size_t>(std::countr_zero(visits));
                 if (lexer_.take_row(text_, p)) {
-                    if (state == code) code_lanes |= live & ((std::uint64_t{1} << at) - 1);
                     lane = p - position;
                     took = true;
                     break;
                 }
             }
-            if (!took) {
-                if (state == code) code_lanes |= live;
-                lane = group_units;
-            }
+            if (!took) lane = group_units;
         }
         if (code_lanes != 0 && !count_brackets(g, lfs, code_lanes)) return false;
         lines_before_ += count_bits(lfs);
+        return true;
+    }
+
+    // In code from `lane` on, in the group `g` at text position `position`
+    // with its stops in code `code_stops`: takes the rows found at the stops
+    // and follows the states they lead to from the masks (the state is known
+    // where its row is found, so no further choice among states is made),
+    // for as long as each ends back in code within the group, and adds the
+    // lanes of code that no row took to `code_lanes`. True when the group
+    // ends in code; false with `lane` where the walk goes on, in the state a
+    // row led to.
+    template <class LiveFrom>
+    bool walk_code(const typename Isa::loaded& g, std::size_t position, std::uint64_t lfs, std::uint64_t code_stops,
+                   LiveFrom live_from, std::size_t& lane, std::uint64_t& code_lanes) noexcept
+    {
+        std::uint64_t live = live_from(lane);
+        for (std::uint64_t visits = code_stops & live; visits != 0;) {
+            const auto at = static_cast<std::size_t>(std::countr_zero(visits));
+            std::size_t p = position + at;
+            bool followed = false;
+            const bool took = lexer_.take_code_row(text_, p, [&](auto taken) {
+                code_lanes |= live & ((std::uint64_t{1} << at) - 1);
+                lane = p - position;
+                constexpr auto to = static_cast<std::size_t>(transitions[decltype(taken)::value].to);
+                followed = lane < group_units && follow<to>(g, position, lfs, live_from(lane), lane);
+            });
+            if (!took) {
+                visits &= visits - 1;
+                continue;
+            }
+            if (!followed || lexer_.state() != code || lane >= group_units) return false;
+            live = live_from(lane);
+            visits = code_stops & live;
+        }
+        code_lanes |= live;
+        lane = group_units;
         return true;
     }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include "scanners/first_unit_index.hpp"
@@ -69,30 +70,38 @@ bool row_matches(const unit* text, std::size_t p, unit folded) noexcept
         return true;
 }
 
-template <const auto& Table, class Kept, class Accepts, std::size_t... R>
-std::uint8_t first_row(const unit* text, std::size_t p, unit folded, Accepts accepts,
-                       std::index_sequence<R...>) noexcept
+template <const auto& Table, class Kept, class Accepts, class OnRow, std::size_t... R>
+bool first_row(const unit* text, std::size_t p, unit folded, Accepts accepts, OnRow on_row,
+               std::index_sequence<R...>) noexcept
 {
-    std::uint8_t found = no_row;
-    (void)(((Kept::keeps(Table[R]) && row_matches<Table, R>(text, p, folded) && accepts(Table[R]))
-                ? (found = R, true)
-                : false) ||
-           ...);
-    return found;
+    return (((Kept::keeps(Table[R]) && row_matches<Table, R>(text, p, folded) && accepts(Table[R]))
+                 ? (on_row(std::integral_constant<std::size_t, R>{}), true)
+                 : false) ||
+            ...);
 }
 
 }  // namespace unrolled_detail
 
 // The first row of `Table` (its last row a sentinel, left out) that
 // `Kept::keeps(row)` keeps, whose token matches at p, where the text's unit,
-// folded, is `folded`, and that `accepts(row)` (a scanner's own condition);
-// `no_row` when none does.
-template <const auto& Table, class Kept, class Accepts>
-std::uint8_t first_matching_row(const unit* text, std::size_t p, unit folded, Accepts accepts) noexcept
+// folded, is `folded`, and that `accepts(row)` (a scanner's own condition),
+// handed to `on_row` as a compile-time constant (std::integral_constant), so
+// that what follows from the row is compiled for it. False when none matches.
+template <const auto& Table, class Kept, class Accepts, class OnRow>
+bool on_first_matching_row(const unit* text, std::size_t p, unit folded, Accepts accepts, OnRow on_row) noexcept
 {
     constexpr std::size_t rows = std::size(Table) - 1;
     static_assert(rows < no_row, "row numbers are held in a byte");
-    return unrolled_detail::first_row<Table, Kept>(text, p, folded, accepts, std::make_index_sequence<rows>{});
+    return unrolled_detail::first_row<Table, Kept>(text, p, folded, accepts, on_row, std::make_index_sequence<rows>{});
+}
+
+// The same row's number; `no_row` when none matches.
+template <const auto& Table, class Kept, class Accepts>
+std::uint8_t first_matching_row(const unit* text, std::size_t p, unit folded, Accepts accepts) noexcept
+{
+    std::uint8_t found = no_row;
+    on_first_matching_row<Table, Kept>(text, p, folded, accepts, [&](auto row) { found = decltype(row)::value; });
+    return found;
 }
 
 template <const auto& Table, class Kept>
