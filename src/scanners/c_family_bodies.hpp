@@ -87,7 +87,9 @@ std::int32_t lowest_by_sequence(std::uint64_t ups, std::uint64_t downs, Gather g
 
 // How a group walk finds the lowest depth of a group's brackets: from the
 // downs one by one, asked only where they could reach the floor, or, where
-// the instruction set gathers bits (`Isa::gather_bits`), from the sequence.
+// the instruction set gathers bits (`Isa::gather_bits`), from the sequence,
+// asked also where they could not (a branch on the count of downs that
+// brings the depth to 0 is as good as random).
 struct lowest_from_lanes {
     static constexpr bool from_sequence = false;
     std::int32_t operator()(std::uint64_t ups, std::uint64_t downs) const noexcept
@@ -189,11 +191,13 @@ private:
     }
 
     // Whether the downs, counted against the ups before them, ever exceed
-    // `slack` (lanes of one group).
+    // `slack` (lanes of one group). Inside a body, most groups hold fewer
+    // downs than that: the branch costs less than the lowest depth even
+    // where it is found from the sequence.
     template <class Lowest>
     static bool dips(std::uint64_t ups, std::uint64_t downs, std::int32_t slack, Lowest lowest) noexcept
     {
-        if (!Lowest::from_sequence && static_cast<std::int32_t>(count_bits(downs)) <= slack) return false;
+        if (static_cast<std::int32_t>(count_bits(downs)) <= slack) return false;
         return lowest(ups, downs) < -slack;
     }
 
