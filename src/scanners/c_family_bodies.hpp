@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "frame/result_list.hpp"
+#include "text/branch_free.hpp"
 #include "text/unit.hpp"
 #include "text/unit_skip.hpp"
 
@@ -173,7 +174,9 @@ public:
             }
             if (lanes != 0) after_close_paren_ = (m.close_paren >> highest_lane(lanes) & 1U) != 0;
         }
-        if (m.open_paren != 0) open_paren_line_ = line_of(highest_lane(m.open_paren));
+        // (Whether a group holds a `(` is as good as random.)
+        const std::int32_t last_open_line = line_of(highest_lane(m.open_paren | 1));
+        open_paren_line_ = select_without_branch(m.open_paren != 0, last_open_line, open_paren_line_);
         return true;
     }
 
