@@ -2,7 +2,7 @@
 # Instructions per unit of text, counted by callgrind: a figure that does not
 # move with the load of a shared machine, unlike the times of corvale_bench.
 #
-#   bench/callgrind_instructions.sh BUILD_DIR FUNCTION TEXT [--corpus=DIR] [--set=portable|sse2|avx2]
+#   bench/callgrind_instructions.sh BUILD_DIR FUNCTION TEXT [--corpus=DIR] [--set=portable|sse2|avx2|avx2_bmi2]
 #
 # BUILD_DIR is a build with CORVALE_BUILD_BENCHMARKS=ON (the `bench` preset:
 # build/bench). FUNCTION and TEXT as for corvale_instructions, e.g.

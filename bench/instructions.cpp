@@ -2,7 +2,7 @@
 // callgrind (see callgrind_instructions.sh, which collects only inside
 // corvale_measured_call and divides by the units this prints).
 //
-//   corvale_instructions FUNCTION TEXT [--corpus=DIR] [--set=portable|sse2|avx2]
+//   corvale_instructions FUNCTION TEXT [--corpus=DIR] [--set=portable|sse2|avx2|avx2_bmi2]
 //
 // FUNCTION: parse_vb, parse_c, replace_rare, replace_common, or any of them
 // followed by _reference. TEXT: generated-vb or generated-c
@@ -76,7 +76,7 @@ const std::int32_t* corvale_measured_call(const call* c)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s FUNCTION TEXT [--corpus=DIR] [--set=portable|sse2|avx2]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FUNCTION TEXT [--corpus=DIR] [--set=portable|sse2|avx2|avx2_bmi2]\n", argv[0]);
         return 2;
     }
     const std::string function = argv[1];
@@ -90,6 +90,7 @@ int main(int argc, char** argv)
         else if (argument == "--set=portable") set = instruction_set::portable;
         else if (argument == "--set=sse2") set = instruction_set::sse2;
         else if (argument == "--set=avx2") set = instruction_set::avx2;
+        else if (argument == "--set=avx2_bmi2") set = instruction_set::avx2_bmi2;
         else {
             std::fprintf(stderr, "unknown option %s\n", argument.c_str());
             return 2;

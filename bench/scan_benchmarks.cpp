@@ -102,7 +102,7 @@ void add_scanner(std::vector<measured>& functions, const std::string& name, cons
     }
     for (const auto& [set_name, set] :
          {std::pair{"[portable]", instruction_set::portable}, std::pair{"[sse2]", instruction_set::sse2},
-          std::pair{"[avx2]", instruction_set::avx2}}) {
+          std::pair{"[avx2]", instruction_set::avx2}, std::pair{"[avx2+bmi2]", instruction_set::avx2_bmi2}}) {
         if (!supports(set) || set == widest_instruction_set()) continue;
         functions.push_back({name + set_name, floor_kind::lf_count,
                              [turns = buffer_turns(text), fast, set = set]() mutable {
@@ -266,10 +266,7 @@ int main(int argc, char** argv)
         for (bench_text& text : real) texts.push_back({text.name, text.family, {std::move(text.text)}});
     }
     const instruction_set widest = widest_instruction_set();
-    std::printf("instruction set: %s\n", widest == instruction_set::avx512 ? "AVX-512"
-                                         : widest == instruction_set::avx2 ? "AVX2"
-                                         : widest == instruction_set::sse2 ? "SSE2"
-                                                                           : "portable");
+    std::printf("instruction set: %s\n", name_of(widest));
 
     std::map<std::string, std::vector<measured>> functions;
     std::vector<std::unique_ptr<char16_t[]>> copies;

@@ -26,6 +26,7 @@ inline const corvale::instruction_set all_sets[] = {
     corvale::instruction_set::portable,
     corvale::instruction_set::sse2,
     corvale::instruction_set::avx2,
+    corvale::instruction_set::avx2_bmi2,
     corvale::instruction_set::avx512,
 };
 

@@ -40,22 +40,12 @@ const scanner_pair scanners[] = {
     {"parse_c", c_family::reference::walk, c_family::walk_with},
 };
 
-const char* name_of(instruction_set set)
-{
-    switch (set) {
-    case instruction_set::portable: return "portable";
-    case instruction_set::sse2: return "SSE2";
-    case instruction_set::avx2: return "AVX2";
-    case instruction_set::avx512: return "AVX-512";
-    }
-    return "?";
-}
-
 std::vector<instruction_set> sets_to_compare()
 {
     std::vector<instruction_set> sets;
     for (const instruction_set set :
-         {instruction_set::portable, instruction_set::sse2, instruction_set::avx2, instruction_set::avx512})
+         {instruction_set::portable, instruction_set::sse2, instruction_set::avx2, instruction_set::avx2_bmi2,
+          instruction_set::avx512})
         if (supports(set)) sets.push_back(set);
     return sets;
 }

@@ -6,6 +6,7 @@
 
 #include "frame/memory.hpp"
 #include "text/fold.hpp"
+#include "text/instruction_sets.hpp"
 #include "text/match.hpp"
 #include "text/nibble_classes.hpp"
 #include "text/stop_set.hpp"
@@ -189,6 +190,40 @@ TEST(LaneMasks, AfterOddRuns)
         const std::uint64_t a = random(), b = random();
         for (const std::uint64_t bits : {a & b, a | b, a})
             ASSERT_EQ(after_odd_runs(bits), after_odd_runs_counted(bits)) << bits;
+    }
+}
+
+TEST(InstructionSets, BitGatheringFastOnlyWhereKnownToBe)
+{
+    // Processor signatures of CPUID leaf 1, with the family they stand for.
+    const struct {
+        const char* processor;
+        unsigned signature;
+        unsigned family;
+    } signatures[] = {
+        {"Intel Haswell", 0x000306C3, 0x6},
+        {"AMD Zen 2", 0x00830F10, 0x17},
+        {"AMD Zen 3", 0x00A20F10, 0x19},
+        {"AMD Zen 4", 0x00A10F11, 0x19},
+        {"AMD Zen 5", 0x00B40F40, 0x1A},
+        {"AMD Excavator", 0x00660F01, 0x15},
+    };
+    for (const auto& s : signatures) EXPECT_EQ(processor_family(s.signature), s.family) << s.processor;
+
+    const struct {
+        const char* vendor;
+        unsigned family;
+        bool fast;
+    } cases[] = {
+        {"GenuineIntel", 0x6, true},   {"AuthenticAMD", 0x15, false}, {"AuthenticAMD", 0x17, false},
+        {"AuthenticAMD", 0x19, true},  {"AuthenticAMD", 0x1A, true},  {"HygonGenuine", 0x18, false},
+        {"CentaurHauls", 0x7, false},  {"AuthenticAM", 0x19, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fast_bit_gathering(c.vendor, c.family), c.fast) << c.vendor << " " << c.family;
+
+    if (supports(instruction_set::avx2_bmi2)) {
+        EXPECT_TRUE(supports(instruction_set::avx2));
     }
 }
 

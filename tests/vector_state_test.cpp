@@ -80,9 +80,9 @@ protected:
 
 TEST_F(VectorState, ScansLeaveTheUpperHalvesClear)
 {
-    for (const instruction_set set : {instruction_set::avx2, instruction_set::avx512}) {
+    for (const instruction_set set : {instruction_set::avx2, instruction_set::avx2_bmi2, instruction_set::avx512}) {
         if (!supports(set)) continue;
-        SCOPED_TRACE(set == instruction_set::avx2 ? "AVX2" : "AVX-512");
+        SCOPED_TRACE(name_of(set));
         result_list results;
         ASSERT_TRUE(visual_basic::walk_with(text.c_str(), results, set));
         EXPECT_EQ(state_in_use() & upper_halves, 0U) << "after the Visual Basic walk";

@@ -63,6 +63,7 @@ search_and_copy find_copying(const unit* text, std::size_t from, std::u16string_
     // The search compares whole units, two blocks a step: AVX-512 would
     // only widen the blocks.
     case instruction_set::avx512:
+    case instruction_set::avx2_bmi2:
     case instruction_set::avx2: return avx2::vector_search(text, from, find, copy_to, copy_limit);
     case instruction_set::sse2: return sse2::vector_search(text, from, find, copy_to, copy_limit);
 #endif

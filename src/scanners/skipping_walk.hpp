@@ -13,15 +13,24 @@ namespace corvale {
 //
 // Walk provides
 //   template <class Skipper> static bool run(const unit* text, result_list& results) noexcept;
-// and Stops are the stop sets of its lexical states.
+//   static constexpr bool gathers_bits;  // whether it gains from Skipper::isa::gathers_bits
+// and Stops are the stop sets of its lexical states. A walk that does not
+// gather bits runs its AVX2 build where AVX2 with BMI2 is asked for.
 template <class Walk, const auto& Stops>
 struct skipping_walk {
 #if CORVALE_X86_SKIPPERS
-#if CORVALE_AVX512_SKIPPERS
+#if CORVALE_X86_64_SKIPPERS
     CORVALE_TARGET_AVX512 CORVALE_WHOLE_WALK static bool avx512(const unit* text, result_list& results) noexcept
     {
         const bool walked = Walk::template run<group_skipper<avx512::groups, Stops>>(text, results);
         avx512_vector::leave();
+        return walked;
+    }
+
+    CORVALE_TARGET_AVX2_BMI2 CORVALE_WHOLE_WALK static bool avx2_bmi2(const unit* text, result_list& results) noexcept
+    {
+        const bool walked = Walk::template run<group_skipper<avx2_bmi2::groups, Stops>>(text, results);
+        avx2_vector::leave();
         return walked;
     }
 #endif
@@ -45,8 +54,11 @@ struct skipping_walk {
     {
         if (!units_aligned(text) || !supports(set)) set = instruction_set::portable;
         switch (set) {
-#if CORVALE_AVX512_SKIPPERS
+#if CORVALE_X86_64_SKIPPERS
         case instruction_set::avx512: return avx512(text, results);
+        case instruction_set::avx2_bmi2:
+            if constexpr (Walk::gathers_bits) return avx2_bmi2(text, results);
+            return avx2(text, results);
 #endif
 #if CORVALE_X86_SKIPPERS
         case instruction_set::avx2: return avx2(text, results);

@@ -314,6 +314,8 @@ private:
 
 // The walk, for any skipper (see skipping_walk.hpp).
 struct skipping {
+    static constexpr bool gathers_bits = false;
+
     template <class Skipper>
     static bool run(const unit* text, result_list& results) noexcept
     {

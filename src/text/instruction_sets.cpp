@@ -3,7 +3,12 @@
 #if CORVALE_X86_SKIPPERS && defined(_MSC_VER) && !defined(__clang__)
 #include <immintrin.h>
 #include <intrin.h>
+#elif CORVALE_X86_SKIPPERS && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #endif
+
+#include <cstring>
+#include <string_view>
 
 namespace corvale {
 
@@ -12,8 +17,36 @@ namespace {
 struct x86_features {
     bool sse2 = false;
     bool avx2 = false;
+    bool avx2_bmi2 = false;
     bool avx512 = false;
 };
+
+#if CORVALE_X86_64_SKIPPERS
+// The processor's answer to CPUID leaf `leaf`: EAX, EBX, ECX, EDX.
+void cpuid(unsigned leaf, unsigned (&registers)[4]) noexcept
+{
+#if defined(_MSC_VER) && !defined(__clang__)
+    int found[4] = {};
+    __cpuidex(found, static_cast<int>(leaf), 0);
+    for (int i = 0; i < 4; ++i) registers[i] = static_cast<unsigned>(found[i]);
+#else
+    __cpuid_count(leaf, 0, registers[0], registers[1], registers[2], registers[3]);
+#endif
+}
+
+// Whether this processor's PEXT is fast, from its vendor and family.
+bool this_processor_gathers_bits_fast() noexcept
+{
+    unsigned registers[4] = {};
+    cpuid(0, registers);
+    char vendor[12];
+    std::memcpy(vendor, &registers[1], 4);
+    std::memcpy(vendor + 4, &registers[3], 4);
+    std::memcpy(vendor + 8, &registers[2], 4);
+    cpuid(1, registers);
+    return fast_bit_gathering(std::string_view(vendor, sizeof vendor), processor_family(registers[0]));
+}
+#endif
 
 x86_features detect() noexcept
 {
@@ -25,10 +58,12 @@ x86_features detect() noexcept
     // for the wide registers.
     found.avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
                  __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("pclmul");
-#if CORVALE_AVX512_SKIPPERS
+#if CORVALE_X86_64_SKIPPERS
+    const bool bmi2 = __builtin_cpu_supports("bmi2");
+    found.avx2_bmi2 = found.avx2 && bmi2 && this_processor_gathers_bits_fast();
     // Also the operating system's support for the mask and 512-bit registers.
-    found.avx512 = found.avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
+    found.avx512 = found.avx2 && bmi2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi");
 #endif
 #elif CORVALE_X86_SKIPPERS && defined(_MSC_VER)
     int info[4] = {};
@@ -43,10 +78,12 @@ x86_features detect() noexcept
     if (highest >= 7 && popcnt_and_clmul && os_saves_wide_registers) {
         __cpuidex(info, 7, 0);
         found.avx2 = (info[1] & (1 << 5)) != 0 && (info[1] & (1 << 3)) != 0;
-#if CORVALE_AVX512_SKIPPERS
+#if CORVALE_X86_64_SKIPPERS
+        const bool bmi2 = (info[1] & (1 << 8)) != 0;
+        found.avx2_bmi2 = found.avx2 && bmi2 && this_processor_gathers_bits_fast();
         // The mask registers and both halves of the 512-bit ones saved too.
-        found.avx512 = found.avx2 && (saved & 0xE6) == 0xE6 && (info[1] & (1 << 16)) != 0 &&
-                       (info[1] & (1 << 30)) != 0 && (info[2] & (1 << 1)) != 0 && (info[1] & (1 << 8)) != 0;
+        found.avx512 = found.avx2 && bmi2 && (saved & 0xE6) == 0xE6 && (info[1] & (1 << 16)) != 0 &&
+                       (info[1] & (1 << 30)) != 0 && (info[2] & (1 << 1)) != 0;
 #endif
     }
 #endif
@@ -61,12 +98,25 @@ const x86_features& features() noexcept
 
 }  // namespace
 
+unsigned processor_family(unsigned signature) noexcept
+{
+    const unsigned base = signature >> 8 & 0xF;
+    return base == 0xF ? base + (signature >> 20 & 0xFF) : base;
+}
+
+bool fast_bit_gathering(std::string_view vendor, unsigned family) noexcept
+{
+    if (vendor == "GenuineIntel") return true;
+    return vendor == "AuthenticAMD" && family >= 0x19;
+}
+
 bool supports(instruction_set set) noexcept
 {
     switch (set) {
     case instruction_set::portable: return true;
     case instruction_set::sse2: return features().sse2;
     case instruction_set::avx2: return features().avx2;
+    case instruction_set::avx2_bmi2: return features().avx2_bmi2;
     case instruction_set::avx512: return features().avx512;
     }
     return false;
@@ -75,9 +125,22 @@ bool supports(instruction_set set) noexcept
 instruction_set widest_instruction_set() noexcept
 {
     if (supports(instruction_set::avx512)) return instruction_set::avx512;
+    if (supports(instruction_set::avx2_bmi2)) return instruction_set::avx2_bmi2;
     if (supports(instruction_set::avx2)) return instruction_set::avx2;
     if (supports(instruction_set::sse2)) return instruction_set::sse2;
     return instruction_set::portable;
+}
+
+const char* name_of(instruction_set set) noexcept
+{
+    switch (set) {
+    case instruction_set::portable: return "portable";
+    case instruction_set::sse2: return "SSE2";
+    case instruction_set::avx2: return "AVX2";
+    case instruction_set::avx2_bmi2: return "AVX2+BMI2";
+    case instruction_set::avx512: return "AVX-512";
+    }
+    return "?";
 }
 
 }  // namespace corvale

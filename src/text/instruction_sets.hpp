@@ -2,7 +2,8 @@
 
 // The instruction sets a skipper may use, found once at run time: a build
 // for x86 carries SSE2 and AVX2 skippers beside the portable one (and for
-// 64-bit x86 an AVX-512 one) and runs the widest the processor has.
+// 64-bit x86 an AVX2 one with BMI2 and an AVX-512 one) and runs the widest
+// the processor has.
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
 #define CORVALE_X86_SKIPPERS 1
@@ -10,19 +11,23 @@
 #define CORVALE_X86_SKIPPERS 0
 #endif
 
+// The sets that need 64-bit registers for their bit operations.
 #if defined(__x86_64__) || defined(_M_X64)
-#define CORVALE_AVX512_SKIPPERS 1
+#define CORVALE_X86_64_SKIPPERS 1
 #else
-#define CORVALE_AVX512_SKIPPERS 0
+#define CORVALE_X86_64_SKIPPERS 0
 #endif
+
+#include <string_view>
 
 namespace corvale {
 
 enum class instruction_set {
     portable,  // one unit at a time
     sse2,
-    avx2,    // with BMI1, POPCNT and PCLMULQDQ, which every AVX2 processor has
-    avx512,  // F, BW and VBMI, with the above and BMI2: 64-bit builds only
+    avx2,       // with BMI1, POPCNT and PCLMULQDQ, which every AVX2 processor has
+    avx2_bmi2,  // the above with BMI2, where its PEXT is fast: 64-bit builds only
+    avx512,     // F, BW and VBMI, with the above: 64-bit builds only
 };
 
 // True when this build carries the set and the processor (and, for AVX2 and
@@ -31,5 +36,20 @@ bool supports(instruction_set set) noexcept;
 
 // The widest set supported.
 instruction_set widest_instruction_set() noexcept;
+
+// Whether BMI2's PEXT takes a few cycles on a processor of `vendor` (the
+// twelve characters of CPUID leaf 0) and `family` (see processor_family):
+// so on every Intel processor that has it and on AMD's from Zen 3 (family
+// 19h) on. AMD's earlier ones, and Hygon's, run it in microcode, tens of
+// cycles and more, which the bracket counting it serves would spend many
+// times over; of other vendors nothing is known.
+bool fast_bit_gathering(std::string_view vendor, unsigned family) noexcept;
+
+// The family in the processor signature of CPUID leaf 1 (EAX), the
+// extended family added where the base family is 0xF.
+unsigned processor_family(unsigned signature) noexcept;
+
+// The set's name, for people: "portable", "SSE2", "AVX2", "AVX2+BMI2" or "AVX-512".
+const char* name_of(instruction_set set) noexcept;
 
 }  // namespace corvale

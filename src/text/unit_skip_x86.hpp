@@ -29,6 +29,7 @@
 #if defined(__GNUC__) || defined(__clang__)
 #define CORVALE_TARGET_SSE2 __attribute__((target("sse2")))
 #define CORVALE_TARGET_AVX2 __attribute__((target("avx2,bmi,popcnt,pclmul")))
+#define CORVALE_TARGET_AVX2_BMI2 __attribute__((target("avx2,bmi,bmi2,popcnt,pclmul")))
 #define CORVALE_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi,bmi2,popcnt,pclmul")))
 // Whole aligned blocks are read, also the units of the last block after the
 // NUL (and of the first block before the text); the masks drop them before
@@ -42,6 +43,7 @@
 #else
 #define CORVALE_TARGET_SSE2
 #define CORVALE_TARGET_AVX2
+#define CORVALE_TARGET_AVX2_BMI2
 #define CORVALE_TARGET_AVX512
 #if defined(_MSC_VER) && _MSC_VER >= 1929  // AddressSanitizer came with Visual Studio 2019 16.9
 #define CORVALE_READS_WHOLE_BLOCKS __declspec(no_sanitize_address)
@@ -304,7 +306,19 @@ struct avx2_vector {
 };
 
 
-#if CORVALE_AVX512_SKIPPERS
+#if CORVALE_X86_64_SKIPPERS
+// AVX2 where BMI2's PEXT is fast: the same vectors, and the bits of one mask
+// gathered at the lanes of another in one instruction.
+struct avx2_bmi2_vector : avx2_vector {
+    static constexpr bool gathers_bits = true;
+
+    // The bits of `bits` at the set bits of `lanes`, in order, as the lowest bits.
+    CORVALE_TARGET_AVX2_BMI2 static std::uint64_t gather_bits(std::uint64_t bits, std::uint64_t lanes)
+    {
+        return _pext_u64(bits, lanes);
+    }
+};
+
 // AVX-512 (F, BW and VBMI, with BMI2): a packed vector holds a whole group,
 // so each step of a classification runs once a group, and comparisons give
 // the group's mask at once. The few steps written for byte vectors turn
@@ -445,7 +459,14 @@ using vector = avx2_vector;
 #undef CORVALE_GROUP_TARGET
 }  // namespace avx2
 
-#if CORVALE_AVX512_SKIPPERS
+#if CORVALE_X86_64_SKIPPERS
+namespace avx2_bmi2 {
+using vector = avx2_bmi2_vector;
+#define CORVALE_GROUP_TARGET CORVALE_TARGET_AVX2_BMI2
+#include "text/group_classification.inl"
+#undef CORVALE_GROUP_TARGET
+}  // namespace avx2_bmi2
+
 namespace avx512 {
 using vector = avx512_vector;
 #define CORVALE_GROUP_TARGET CORVALE_TARGET_AVX512
