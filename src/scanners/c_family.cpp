@@ -389,8 +389,8 @@ private:
                     code_stops = Isa::template stops<row_stops, code>(g);
                     code_classified = true;
                 }
-                if (!walk_code(g, position, lfs, code_stops, live_from, lane, code_lanes)) continue;
-                break;
+                if (walk_code(g, position, lfs, code_stops, live_from, lane, code_lanes)) break;
+                continue;
             }
             if (follow_masked(g, position, lfs, live, lane, std::make_index_sequence<states>{})) continue;
             // Visits up to the first that takes a token: the lanes after it

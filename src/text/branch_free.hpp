@@ -11,7 +11,7 @@ namespace corvale {
 template <class Integer>
 constexpr Integer select_without_branch(bool when, Integer chosen, Integer otherwise) noexcept
 {
-    static_assert(std::is_integral_v<Integer>);
+    static_assert(std::is_integral_v<Integer> && sizeof(Integer) >= sizeof(int), "no promotion to int on the way");
     using bits = std::make_unsigned_t<Integer>;
     const bits take = bits{0} - static_cast<bits>(when);
     return static_cast<Integer>((static_cast<bits>(chosen) & take) | (static_cast<bits>(otherwise) & ~take));

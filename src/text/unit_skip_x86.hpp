@@ -1,9 +1,10 @@
 #pragma once
 
 // Group classification for x86 skippers: SSE2 (16 units a packed vector),
-// AVX2 (32) and AVX-512 (64). Each compiles for its own instruction set through a
-// function attribute, so that one build runs on any x86 processor and picks
-// the widest set it has at run time (see instruction_sets.hpp).
+// AVX2 (32; also with BMI2, for walks that gather bits) and AVX-512 (64).
+// Each compiles for its own instruction set through a function attribute,
+// so that one build runs on any x86 processor and picks the widest set it
+// has at run time (see instruction_sets.hpp).
 //
 // A group is packed to one byte per unit with signed saturation: units below
 // 0x80 keep their value, every other unit becomes 0x7F or a byte from 0x80
