@@ -382,7 +382,6 @@ private:
         bool code_classified = code_stops != 0;
         while (lane < group_units) {
             ended = (ends >> lane) != 0;
-            const std::uint64_t live = live_from(lane);
             const std::int32_t state = lexer_.state();
             if (state == code) {
                 if (!code_classified) {
@@ -392,6 +391,7 @@ private:
                 if (walk_code(g, position, lfs, code_stops, live_from, lane, code_lanes)) break;
                 continue;
             }
+            const std::uint64_t live = live_from(lane);
             if (follow_masked(g, position, lfs, live, lane, std::make_index_sequence<states>{})) continue;
             // Visits up to the first that takes a token: the lanes after it
             // are seen anew, in the state it leads to.
