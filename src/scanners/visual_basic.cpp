@@ -22,6 +22,7 @@
 #include "scanners/masked_states.hpp"
 #include "scanners/skipping_walk.hpp"
 #include "scanners/unrolled_rows.hpp"
+#include "text/branch_free.hpp"
 #include "text/fold.hpp"
 #include "text/match.hpp"
 
@@ -156,23 +157,30 @@ public:
                 at_.lane = 0;
             } while (!ended && count < limit && at_.position - round_position_ < max_round_units);
 
+            // The visits of the listed groups in one loop: the group after
+            // one whose visits are made is taken up without a branch on it
+            // (how many visits a group holds is for the text to say).
             bool took = false;
-            for (std::size_t i = 0; i < listed && !took; ++i) {
+            std::size_t i = 0;
+            std::uint64_t visits = groups_[0].visits;
+            for (std::size_t n = 0; n < count; ++n) {
                 const listed_group& entry = groups_[i];
-                for (std::uint64_t visits = entry.visits; visits != 0; visits &= visits - 1) {
-                    const std::uint64_t bit = visits & (0 - visits);
-                    const std::size_t position =
-                        round_position_ + entry.offset + static_cast<std::size_t>(std::countr_zero(visits));
-                    const std::uint32_t line = entry.lines_before + count_bits(entry.lfs & (bit ^ (bit - 1)));
-                    std::size_t p = position;
-                    rules_.enter(code);
-                    if (!rules_.visit(text_, p, [&](std::size_t) { return line; })) return false;
-                    if (rules_.state() != code || p != position) {
-                        restart_after(position, line, p);
-                        took = true;
-                        break;
-                    }
+                const std::uint64_t bit = visits & (0 - visits);
+                const std::size_t position =
+                    round_position_ + entry.offset + static_cast<std::size_t>(std::countr_zero(visits));
+                const std::uint32_t line = entry.lines_before + count_bits(entry.lfs & (bit ^ (bit - 1)));
+                std::size_t p = position;
+                rules_.enter(code);
+                if (!rules_.visit(text_, p, [&](std::size_t) { return line; })) return false;
+                if (rules_.state() != code || p != position) {
+                    restart_after(position, line, p);
+                    took = true;
+                    break;
                 }
+                visits ^= bit;
+                const bool made = visits == 0;
+                i += made;
+                visits = select_without_branch(made, groups_[i].visits, visits);
             }
             if (took) {
                 limit = min_batch;
@@ -309,7 +317,9 @@ private:
     std::uint32_t lines_before_ = 1;  // 1 + the LFs before the group; wraps on 2^32 lines
     // Every group listed has a visit, and a round goes on only while it has
     // fewer than `batch`: a group is written at most at index batch - 1.
-    std::array<listed_group, batch> groups_;
+    // The loop over the visits reads the entry after the last one listed
+    // (and makes none of its visits).
+    std::array<listed_group, batch + 1> groups_{};
 };
 
 // The walk, for any skipper (see skipping_walk.hpp).
