@@ -307,6 +307,28 @@ TEST(Differential, QuotationMarkRunsAcrossGroups)
     }
 }
 
+// Visual Basic comment lines with quotation marks in them, beside strings
+// that end on their own line and strings that go on past an LF, each at
+// every position of a group: after a comment's LF the marks are counted
+// anew, and after a string's LF they are not.
+TEST(Differential, CommentsBesideStringsOverLines)
+{
+    const std::u16string texts[] = {
+        u"' a \"b\n' c\nSub A()\n",
+        u"x = \"b ' c\nd\" ' e \"\nSub A()\n' f\nFunction B()\n",
+        u"x = \"\" ' \"\n\n\nGet C\r\n' \"\"\" \r\nSet D\r\n",
+        u"x = \"a\" & \"\n' \"\nSub A()\nRem \"\nEnd Sub\nSub B()\n",
+        u"' one\n' two\n' three\n\"' four\nSub A()\n",
+        u"' \"\nA\nSub B()\nSub C()\n",
+    };
+    for (const std::u16string& text : texts)
+        for (std::size_t filler = 0; filler < 64; ++filler) {
+            const placed_text placed(std::u16string(filler, u'x') + u"\n" + text, 3);
+            expect_same_lines(placed.get(), "text " + std::to_string(&text - texts) + " after " +
+                                                std::to_string(filler));
+        }
+}
+
 TEST(Differential, LongGeneratedTexts)
 {
     for (std::uint32_t variant = 1; variant <= 4; ++variant) {

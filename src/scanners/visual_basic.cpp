@@ -87,6 +87,33 @@ private:
     std::uint32_t lfs_stepped_over_ = 0;  // inside tokens taken: the walk never counts them
 };
 
+// A group's masks in the state it starts in: the count of toggles flipped
+// in a string, the line state open from its first lane in the line state.
+struct group_start {
+    std::uint64_t in_string = 0;
+    std::uint64_t in_line_state = 0;
+};
+
+inline constexpr auto group_starts = [] {
+    std::array<group_start, states> starts{};
+    starts[static_cast<std::size_t>(masked.toggled)].in_string = ~std::uint64_t{0};
+    starts[static_cast<std::size_t>(masked.line)].in_line_state = ~std::uint64_t{0};
+    return starts;
+}();
+
+// The state after a group's last lane, by what it is: of the line state
+// (4), an LF (2), inside a string (1).
+inline constexpr auto group_ends = [] {
+    std::array<std::int32_t, 8> ends{};
+    for (std::size_t last = 0; last < ends.size(); ++last) {
+        if ((last & 4) != 0)
+            ends[last] = (last & 2) != 0 ? code : masked.line;
+        else
+            ends[last] = (last & 1) != 0 ? masked.toggled : code;
+    }
+    return ends;
+}();
+
 // Where the line state's word stands in the group `g` with both units around
 // it in the group and ASCII units that are no word units.
 template <class Isa, std::size_t... K>
@@ -270,11 +297,68 @@ private:
         // The strings and the line state: the lanes inside a string are
         // those after an odd count of toggles; the first line opener outside
         // them (or the first lane, in the line state) opens the line state
-        // up to the next LF, after which the toggles are counted anew.
-        std::uint64_t inside = Isa::prefix_xor(toggles & live);
-        if (state == masked.toggled) inside = ~inside;
+        // up to the next LF, after which the toggles are counted anew. Only
+        // a group with an opener, or in the line state, can hold lanes of it.
+        const group_start& start = group_starts[static_cast<std::size_t>(state)];
+        std::uint64_t inside = Isa::prefix_xor(toggles & live) ^ start.in_string;
+        const std::uint64_t line_state_start = live & (0 - live) & start.in_line_state;
         std::uint64_t lines = 0;  // of the line state, each up to its LF
-        std::uint64_t open = state == masked.line ? live & (0 - live) : openers & live & ~inside;
+        if (((openers & live) | line_state_start) != 0 &&
+            !follow_lines(openers, lfs, live, start.in_string & 1U, line_state_start, inside, lines))
+            follow_lines_one_by_one(openers, lfs, live, line_state_start, inside, lines);
+        constexpr std::size_t last = group_units - 1;
+        state = group_ends[(lines >> last) << 2 | (lfs >> last) << 1 | inside >> last];
+
+        // The visits, all in code, listed as the group's mask: every group is
+        // written and the list moves on past those with visits, so that the
+        // classification never branches on whether a group has any (the text
+        // decides that group by group, and a processor often guesses wrong).
+        const std::uint64_t visits = code_stops & ~toggles & ~inside & ~lines;
+        groups_[listed] = {static_cast<std::uint32_t>(at_.position - round_position_), lines_before_, visits, lfs};
+        listed += visits != 0;
+        count += count_bits(visits);
+        lines_before_ += count_bits(lfs);
+        return ended;
+    }
+
+    // The strings and the line state of a group whose strings all end on
+    // the line they open on, as in nearly every text: there the toggles can
+    // be counted from each line's start, so the first opener outside a
+    // string in each line is found for all lines at once, without a branch
+    // on how many the group holds. `inside` comes in as the lanes after an
+    // odd count of toggles since the group's start, `string_at_start` when
+    // the group starts in a string, and `line_state_start` as the first live
+    // lane when it starts in the line state. False when a string goes on
+    // past an LF outside the line state: the lines must then be followed one
+    // by one.
+    static bool follow_lines(std::uint64_t openers, std::uint64_t lfs, std::uint64_t live, std::uint64_t string_at_start,
+                             std::uint64_t line_state_start, std::uint64_t& inside, std::uint64_t& lines) noexcept
+    {
+        const std::uint64_t line_ends = lfs & live;
+        // Each run of lanes between LFs: adding a bit at a run's first lane
+        // to the runs carries past the run's end, so that the sum differs
+        // from the runs in that run and at its end. The toggles counted up
+        // to each LF, where odd, are flipped back from the next lane on.
+        const std::uint64_t runs = ~line_ends;
+        const std::uint64_t odd_at_end = inside & line_ends;
+        const std::uint64_t in_line = inside ^ ((runs + (odd_at_end << 1)) ^ runs);
+        // The same carry, from the openers outside strings of a run to its
+        // end, fills the run from the first of them, through its LF.
+        const std::uint64_t open = (openers & live & ~in_line) | line_state_start;
+        const std::uint64_t filled = ((runs + open) ^ runs) | open;
+        const std::uint64_t before = in_line << 1 | string_at_start;
+        if ((before & line_ends & ~filled) != 0) return false;
+        inside = in_line;
+        lines = filled & live;
+        return true;
+    }
+
+    // The same for any group, one opener outside a string after the other.
+    static void follow_lines_one_by_one(std::uint64_t openers, std::uint64_t lfs, std::uint64_t live,
+                                        std::uint64_t line_state_start, std::uint64_t& inside,
+                                        std::uint64_t& lines) noexcept
+    {
+        std::uint64_t open = line_state_start != 0 ? line_state_start : openers & live & ~inside;
         while (open != 0) {
             const std::uint64_t from_opener = ~std::uint64_t{0} << std::countr_zero(open);
             const std::uint64_t closing = lfs & live & from_opener;
@@ -291,22 +375,6 @@ private:
             if ((inside & lf) != 0) inside ^= after;
             open = openers & after & ~inside;
         }
-        constexpr std::uint64_t last = std::uint64_t{1} << (group_units - 1);
-        if ((lines & last) != 0)
-            state = (lfs & last) != 0 ? code : masked.line;
-        else
-            state = (inside & last) != 0 ? masked.toggled : code;
-
-        // The visits, all in code, listed as the group's mask: every group is
-        // written and the list moves on past those with visits, so that the
-        // classification never branches on whether a group has any (the text
-        // decides that group by group, and a processor often guesses wrong).
-        const std::uint64_t visits = code_stops & ~toggles & ~inside & ~lines;
-        groups_[listed] = {static_cast<std::uint32_t>(at_.position - round_position_), lines_before_, visits, lfs};
-        listed += visits != 0;
-        count += count_bits(visits);
-        lines_before_ += count_bits(lfs);
-        return ended;
     }
 
     const unit* text_;
