@@ -18,7 +18,9 @@
 // speeds, so that the drift of a shared machine's speed cancels out. The
 // slices are taken again on each pass, by then long out of what the
 // predictor holds. Prints the median speeds and the median ratio new/old with
-// its quartiles; stops if the two libraries ever answer differently.
+// its quartiles, and the ratio of the two libraries' times over all slices
+// (which a few slow slices of one weigh on); stops if the two libraries ever
+// answer differently.
 
 #include <dlfcn.h>
 
@@ -122,6 +124,7 @@ int main(int argc, char** argv)
     std::vector<double> old_speeds;
     std::vector<double> new_speeds;
     std::vector<double> ratios;
+    double seconds_of[2] = {0, 0};
     volatile std::uint32_t sink = 0;
     for (int pass = 0; pass < passes; ++pass) {
         for (std::size_t slice = 0; (slice + 1) * slice_units <= text.size(); ++slice) {
@@ -143,6 +146,7 @@ int main(int argc, char** argv)
                 }
                 answers[which].assign(lines, lines + 1 + lines[0]);
                 const double seconds = std::chrono::duration<double>(stop - start).count();
+                seconds_of[which] += seconds;
                 speeds[which] = static_cast<double>(piece.size() * sizeof(char16_t)) / seconds / 1e9;
             }
             if (answers[0] != answers[1]) {
@@ -156,8 +160,9 @@ int main(int argc, char** argv)
         }
     }
     std::printf("%s on %s, first scans of %zu KiB: old %.2f GB/s, new %.2f GB/s, new/old %.3f (middle half %.3f to "
-                "%.3f, %zu pairs)\n",
+                "%.3f, %zu pairs; all slices: old time / new time %.3f)\n",
                 function.c_str(), text_name.c_str(), slice_kib, quantile(old_speeds, 0.5), quantile(new_speeds, 0.5),
-                quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75), ratios.size());
+                quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75), ratios.size(),
+                seconds_of[0] / seconds_of[1]);
     return 0;
 }
