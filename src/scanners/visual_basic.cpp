@@ -175,14 +175,17 @@ public:
             std::int32_t state = rules_.state();
             bool ended = false;
             round_position_ = at_.position;
-            do {
-                typename Isa::loaded g;
-                Isa::load(text_, at_.group, g);
-                ended = classify(g, state, count, listed);
-                at_.group += group_bytes;
-                at_.position += group_units;
-                at_.lane = 0;
-            } while (!ended && count < limit && at_.position - round_position_ < max_round_units);
+            // The round's first group may be the text's first, or be read
+            // from a lane past 0; the groups after it are read whole.
+            typename Isa::loaded g;
+            Isa::load(text_, at_.group, g);
+            ended = classify<false>(g, state, count, listed);
+            next_group();
+            while (!ended && count < limit && at_.position - round_position_ < max_round_units) {
+                ended = Isa::load_past_first(at_.group, g) ? classify<false>(g, state, count, listed)
+                                                           : classify<true>(g, state, count, listed);
+                next_group();
+            }
 
             // The visits of the listed groups in one loop: the group after
             // one whose visits are made is taken up without a branch on it
@@ -272,24 +275,40 @@ private:
         return at_.group == first_.group ? ~std::uint64_t{0} << first_.lane : ~std::uint64_t{0};
     }
 
+    void next_group() noexcept
+    {
+        at_.group += group_bytes;
+        at_.position += group_units;
+        at_.lane = 0;
+    }
+
     // The group `g` at `at_`, from `at_.lane` on, in `state` there: lists it
     // after the first `listed` if it has visits, adds their number to
     // `count`, moves `state` on to the group's end (the state no visit
     // changes) and counts the group's LFs. True when the group holds the NUL.
+    // `Whole`: the group lies past the text's first, is read from lane 0 and
+    // holds no NUL, so that every lane is live.
+    template <bool Whole>
     bool classify(const typename Isa::loaded& g, std::int32_t& state, std::size_t& count, std::size_t& listed) noexcept
     {
-        // The lanes from `at_.lane` up to the NUL, if the group holds it.
-        // (Lanes past the NUL hold whatever memory did: only the count of
-        // trailing zeros, which memory checkers follow, looks at them.)
-        const std::uint64_t from = ~std::uint64_t{0} << at_.lane;
-        const auto end = static_cast<std::size_t>(std::countr_zero(Isa::template holding<nul>(g) & from));
-        const bool ended = end != group_units;
-        const std::uint64_t before_end = ended ? (std::uint64_t{1} << end) - 1 : ~std::uint64_t{0};
-        const std::uint64_t live = from & before_end;
-        const std::uint64_t lfs = Isa::lfs(g) & text_lanes() & before_end;
-        // The text's first unit is always visited: the masks cannot tell
-        // whether a word may begin there. (Past it, `from` drops it.)
-        const std::uint64_t first_unit = at_.group == first_.group ? std::uint64_t{1} << first_.lane : 0;
+        bool ended = false;
+        std::uint64_t live = ~std::uint64_t{0};
+        std::uint64_t lfs = Isa::lfs(g);
+        std::uint64_t first_unit = 0;
+        if constexpr (!Whole) {
+            // The lanes from `at_.lane` up to the NUL, if the group holds it.
+            // (Lanes past the NUL hold whatever memory did: only the count of
+            // trailing zeros, which memory checkers follow, looks at them.)
+            const std::uint64_t from = ~std::uint64_t{0} << at_.lane;
+            const auto end = static_cast<std::size_t>(std::countr_zero(Isa::template holding<nul>(g) & from));
+            ended = end != group_units;
+            const std::uint64_t before_end = ended ? (std::uint64_t{1} << end) - 1 : ~std::uint64_t{0};
+            live = from & before_end;
+            lfs &= text_lanes() & before_end;
+            // The text's first unit is always visited: the masks cannot tell
+            // whether a word may begin there. (Past it, `from` drops it.)
+            if (at_.group == first_.group) first_unit = std::uint64_t{1} << first_.lane;
+        }
         const std::uint64_t code_stops = (Isa::template stops<stops, code>(g) | first_unit) & live;
         const std::uint64_t toggles = Isa::template holding<masked.toggle>(g);
         const std::uint64_t openers = line_opener_lanes<Isa>(g, code_stops);

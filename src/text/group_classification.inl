@@ -19,11 +19,13 @@ struct loaded_group {
 // Loads the group at `group` from lane `first` on, packed to bytes. Blocks
 // wholly before `first` are not read (they hold no unit of the text) and
 // come out as zeros; a block is read only when the blocks before it hold no
-// NUL from `first` on, and those after are zeros too.
-CORVALE_GROUP_TARGET CORVALE_READS_WHOLE_BLOCKS inline loaded_group load_group(const unit* group, std::size_t first)
+// NUL from `first` on, and those after are zeros too. `ended` tells whether
+// a block read holds a NUL from `first` on.
+CORVALE_GROUP_TARGET CORVALE_READS_WHOLE_BLOCKS inline loaded_group load_group(const unit* group, std::size_t first,
+                                                                              bool& ended)
 {
     vec blocks[block_count];
-    bool ended = false;
+    ended = false;
     for (std::size_t b = 0; b < block_count; ++b) {
         const std::size_t block_first = b * block_units;
         if (ended || first >= block_first + block_units) {
@@ -36,6 +38,12 @@ CORVALE_GROUP_TARGET CORVALE_READS_WHOLE_BLOCKS inline loaded_group load_group(c
     loaded_group loaded;
     for (std::size_t k = 0; k < packed_count; ++k) loaded.packed[k] = vector::pack(blocks[2 * k], blocks[2 * k + 1]);
     return loaded;
+}
+
+CORVALE_GROUP_TARGET CORVALE_READS_WHOLE_BLOCKS inline loaded_group load_group(const unit* group, std::size_t first)
+{
+    bool ended = false;
+    return load_group(group, first, ended);
 }
 
 CORVALE_GROUP_TARGET inline std::uint64_t lanes_of(vec mask, std::size_t k)
@@ -465,6 +473,15 @@ struct groups {
     CORVALE_GROUP_TARGET static void load(const unit* text, std::uintptr_t group, loaded_group& g)
     {
         g = load_text_group(text, group);
+    }
+
+    // Loads into `g` a group past the text's first one. False when it holds
+    // no NUL: all its lanes are the text's.
+    CORVALE_GROUP_TARGET static bool load_past_first(std::uintptr_t group, loaded_group& g)
+    {
+        bool ended = false;
+        g = load_group(reinterpret_cast<const unit*>(group), 0, ended);
+        return ended;
     }
 
     CORVALE_GROUP_TARGET static std::uint64_t lfs(const loaded_group& g) { return lf_lanes(g); }
