@@ -345,13 +345,14 @@ private:
     // be counted from each line's start, so the first opener outside a
     // string in each line is found for all lines at once, without a branch
     // on how many the group holds. `inside` comes in as the lanes after an
-    // odd count of toggles since the group's start, `string_at_start` when
-    // the group starts in a string, and `line_state_start` as the first live
-    // lane when it starts in the line state. False when a string goes on
-    // past an LF outside the line state: the lines must then be followed one
-    // by one.
-    static bool follow_lines(std::uint64_t openers, std::uint64_t lfs, std::uint64_t live, std::uint64_t string_at_start,
-                             std::uint64_t line_state_start, std::uint64_t& inside, std::uint64_t& lines) noexcept
+    // odd count of toggles since the group's start, `string_at_start` as 1
+    // when the group starts in a string, and `line_state_start` as the first
+    // live lane when it starts in the line state. False when a string goes
+    // on past an LF outside the line state: the lines must then be followed
+    // one by one.
+    static bool follow_lines(std::uint64_t openers, std::uint64_t lfs, std::uint64_t live,
+                             std::uint64_t string_at_start, std::uint64_t line_state_start, std::uint64_t& inside,
+                             std::uint64_t& lines) noexcept
     {
         const std::uint64_t line_ends = lfs & live;
         // Each run of lanes between LFs: adding a bit at a run's first lane
