@@ -203,56 +203,55 @@ CORVALE_GROUP_TARGET inline std::uint64_t looked_up_stops(const loaded_group& g)
     const bytes_vec word_low = V::table(word_unit_tables.first_low);
     const bytes_vec word_high = V::table(word_unit_tables.first_high);
 
-    // The lanes holding no ASCII word unit, for the boundaries.
-    bytes_vec not_words[packed_count];
-    if constexpr (T.bounded != 0 || T.word_ends != 0)
-        for (std::size_t k = 0; k < packed_count; ++k)
-            not_words[k] = V::eq(V::bit_and(V::look_up(word_low, V::low_nibbles(g.packed[k])),
-                                            V::look_up(word_high, V::high_nibbles(g.packed[k]))),
-                                 V::zero());
+    // Each table is looked up on the group's own bytes, whose nibbles the
+    // lookups share; the results for the next unit and the one after it are
+    // those moved one and two lanes on.
+    bytes_vec seconds[packed_count];
+    bytes_vec thirds[packed_count];
+    bytes_vec not_words[packed_count];  // the lanes holding no ASCII word unit, for the boundaries
+    bytes_vec bits[packed_count];
+    for (std::size_t k = 0; k < packed_count; ++k) {
+        const bytes_vec low = V::low_nibbles(g.packed[k]);
+        const bytes_vec high = V::high_nibbles(g.packed[k]);
+        bits[k] = V::bit_and(V::look_up(first_low, low), V::look_up(first_high, high));
+        seconds[k] = V::bit_and(V::look_up(second_low, low), V::look_up(second_high, high));
+        if constexpr (T.filters_thirds)
+            thirds[k] = V::bit_and(V::look_up(third_low, low), V::look_up(third_high, high));
+        if constexpr (T.bounded != 0 || T.word_ends != 0)
+            not_words[k] = V::eq(V::bit_and(V::look_up(word_low, low), V::look_up(word_high, high)), V::zero());
+    }
 
     std::uint64_t stops = 0;
     for (std::size_t k = 0; k < packed_count; ++k) {
         const bytes_vec bytes = g.packed[k];
-        const bytes_vec low = V::low_nibbles(bytes);
-        const bytes_vec high = V::high_nibbles(bytes);
-        bytes_vec bits = V::bit_and(V::look_up(first_low, low), V::look_up(first_high, high));
-
-        const bytes_vec next = V::next_lanes(bytes, k + 1 < packed_count ? g.packed[k + 1] : V::zero());
-        bytes_vec allowed = V::bit_and(V::look_up(second_low, V::low_nibbles(next)),
-                                       V::look_up(second_high, V::high_nibbles(next)));
+        // A lane whose next unit (or the unit after it) lies in the next
+        // group allows any.
+        bytes_vec allowed = V::next_lanes(seconds[k], k + 1 < packed_count ? seconds[k + 1] : V::zero());
         allowed = V::bit_or(allowed, k + 1 == packed_count ? V::bit_or(any_next, V::last_lane()) : any_next);
-        bits = V::bit_and(bits, allowed);
+        bytes_vec lane_bits = V::bit_and(bits[k], allowed);
 
         if constexpr (T.filters_thirds) {
-            // The unit after the next one: in the last two lanes it lies in
-            // the next group, which allows any.
-            const bytes_vec following_next =
-                k + 1 < packed_count
-                    ? V::next_lanes(g.packed[k + 1], k + 2 < packed_count ? g.packed[k + 2] : V::zero())
-                    : V::zero();
-            const bytes_vec after_next = V::next_lanes(next, following_next);
-            bytes_vec third_allowed = V::bit_and(V::look_up(third_low, V::low_nibbles(after_next)),
-                                                 V::look_up(third_high, V::high_nibbles(after_next)));
+            bytes_vec third_allowed =
+                V::template lanes_on<2>(thirds[k], k + 1 < packed_count ? thirds[k + 1] : V::zero());
             third_allowed =
                 V::bit_or(third_allowed, k + 1 == packed_count ? V::bit_or(any_third, V::last_two_lanes()) : any_third);
-            bits = V::bit_and(bits, third_allowed);
+            lane_bits = V::bit_and(lane_bits, third_allowed);
         }
 
         if constexpr (T.bounded != 0) {
             // The lane before the group may be a boundary.
             const bytes_vec not_word_before = V::previous_lanes(not_words[k], k > 0 ? not_words[k - 1] : V::ones());
-            bits = V::bit_and(bits, V::bit_or(not_word_before, not_bounded));
+            lane_bits = V::bit_and(lane_bits, V::bit_or(not_word_before, not_bounded));
         }
         if constexpr (T.word_ends != 0) {
             // In the last three lanes the unit three on lies in the next
             // group, which allows any.
             const bytes_vec not_word_three_on =
                 V::template lanes_on<3>(not_words[k], k + 1 < packed_count ? not_words[k + 1] : V::ones());
-            bits = V::bit_and(bits, V::bit_or(not_word_three_on, not_word_ends));
+            lane_bits = V::bit_and(lane_bits, V::bit_or(not_word_three_on, not_word_ends));
         }
         // A lane stops when a bit survives, or when it holds the NUL.
-        const bytes_vec goes_on = V::eq(V::bit_or(bits, V::eq(bytes, V::zero())), V::zero());
+        const bytes_vec goes_on = V::eq(V::bit_or(lane_bits, V::eq(bytes, V::zero())), V::zero());
         stops |= lanes_of(goes_on, k);
     }
     return ~stops;
