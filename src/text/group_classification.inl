@@ -183,6 +183,14 @@ CORVALE_GROUP_TARGET inline std::uint64_t compared_stop_lanes(const loaded_group
     return anywhere;
 }
 
+// A pair of nibble tables' answer for bytes whose nibbles are `low` and `high`.
+template <class V = vector>
+CORVALE_GROUP_TARGET inline typename V::type look_up_nibbles(typename V::type low_table, typename V::type high_table,
+                                                             typename V::type low, typename V::type high)
+{
+    return V::bit_and(V::look_up(low_table, low), V::look_up(high_table, high));
+}
+
 // Stops by looking each byte's nibbles up in the set's tables (see
 // nibble_classes.hpp): a few byte shuffles for the whole set.
 // (V is `vector`; a parameter only so that the body is checked where used.)
@@ -213,12 +221,11 @@ CORVALE_GROUP_TARGET inline std::uint64_t looked_up_stops(const loaded_group& g)
     for (std::size_t k = 0; k < packed_count; ++k) {
         const bytes_vec low = V::low_nibbles(g.packed[k]);
         const bytes_vec high = V::high_nibbles(g.packed[k]);
-        bits[k] = V::bit_and(V::look_up(first_low, low), V::look_up(first_high, high));
-        seconds[k] = V::bit_and(V::look_up(second_low, low), V::look_up(second_high, high));
-        if constexpr (T.filters_thirds)
-            thirds[k] = V::bit_and(V::look_up(third_low, low), V::look_up(third_high, high));
+        bits[k] = look_up_nibbles<V>(first_low, first_high, low, high);
+        seconds[k] = look_up_nibbles<V>(second_low, second_high, low, high);
+        if constexpr (T.filters_thirds) thirds[k] = look_up_nibbles<V>(third_low, third_high, low, high);
         if constexpr (T.bounded != 0 || T.word_ends != 0)
-            not_words[k] = V::eq(V::bit_and(V::look_up(word_low, low), V::look_up(word_high, high)), V::zero());
+            not_words[k] = V::eq(look_up_nibbles<V>(word_low, word_high, low, high), V::zero());
     }
 
     std::uint64_t stops = 0;
