@@ -10,6 +10,8 @@ package against the stand-in library, whose calls fail on demand.
 
 import ctypes
 import os
+import subprocess
+import sys
 import threading
 import unittest
 
@@ -102,6 +104,17 @@ class Refusals(unittest.TestCase):
         for name, call, error in cases:
             with self.subTest(name):
                 self.assertRaises(error, call)
+
+    @unittest.skipUnless(sys.platform.startswith("linux") and os.environ.get("CORVALE_LIBRARY"),
+                         "the loader's search is tried on Linux, beside CORVALE_LIBRARY")
+    def test_without_corvale_library_the_loader_finds_the_soname(self):
+        environment = dict(os.environ, LD_LIBRARY_PATH=os.path.dirname(os.environ["CORVALE_LIBRARY"]))
+        del environment["CORVALE_LIBRARY"]
+        found = subprocess.run(
+            [sys.executable, "-c", "import corvale_parsers; print(corvale_parsers.Library().path, "
+                                   "corvale_parsers.parse_vb('Sub A()\\n'))"],
+            env=environment, capture_output=True, text=True, check=True)
+        self.assertEqual(found.stdout.split(), ["libCorvaleParsers.so.0", "[1]"])
 
     def test_a_missing_library_names_its_path(self):
         missing = os.path.join(os.path.dirname(__file__), "no-such-library.so")
