@@ -31,6 +31,7 @@ class LinesVisualBasic(unittest.TestCase):
         ("CR LF line ends", "Sub A()\r\nEnd Sub\r\nSub B()\r\n", [1, 3]),
         ("pairs before a procedure keep its line", f"' {FACE}{FACE}\nSub A()\n", [2]),
         ("latin-1 letters are word units", "\u00c9Sub\nSub\u00e9\nSub\n", [3]),
+        ("after pairs over many slices", FACE * 70000 + "\nSub A()\n", [2]),
     ]
 
     def test_cases(self):
@@ -77,6 +78,7 @@ class Replace(unittest.TestCase):
         ("lone surrogates pass through", "\ud800 a \udc00", "a", "b", "\ud800 b \udc00"),
         ("lone surrogates at both ends", "\udc00a a\ud800", "a", "bc", "\udc00bc bc\ud800"),
         ("longer than the first buffer", "a " * 3000, "a", "abcdefgh", "abcdefgh " * 3000),
+        ("pairs across the slices the text is encoded in", f"a {FACE}" * 20000, "a", "bc", f"bc {FACE}" * 20000),
         ("shorter, most occurrences inside words", "ab abc ab_ xab ab\n" * 50, "ab", "c",
          "c abc ab_ xab c\n" * 50),
         ("every occurrence removed", "a a a\n" * 1000, "a", "", "  \n" * 1000),

@@ -33,7 +33,7 @@ import codecs
 import ctypes
 import itertools
 import threading
-from typing import Any, Callable, Iterable, Optional
+from typing import Any, Callable, Iterable, Optional, Tuple
 
 from corvale_parsers._library import load_library
 
@@ -43,19 +43,42 @@ _CODEC = "utf-16-le"
 # Lone surrogates are units like any other to the library.
 _ERRORS = "surrogatepass"
 _UNIT_BYTES = 2
+# Characters encoded at a time: small enough for the allocator to reuse.
+_SLICE = 1 << 15
 
 # One result list per loaded library, and a file is loaded once per process
 # however many Library objects name it: one lock serves them all.
 _scan_lock = threading.Lock()
 
 
-def _units(text: str, name: str) -> bytes:
-    """text as the library reads it: UTF-16 units and a NUL terminator."""
+def _units(text: str, name: str) -> Tuple["ctypes.Array[ctypes.c_char]", int]:
+    """text as the library reads it, UTF-16 units and a NUL terminator in a
+    buffer of its own, and its length in units.
+
+    The text is encoded a slice at a time into the one buffer: a long text
+    then leaves no temporary copies as large as itself, whose memory the
+    allocator would give back to the system after each call and fault in
+    again on the next (which cost more than the encoding).
+    """
     if not isinstance(text, str):
         raise TypeError(f"{name} must be str, not {type(text).__name__}")
     if "\0" in text:
         raise ValueError(f"{name} contains a NUL character; the library reads up to the first one")
-    return (text + "\0").encode(_CODEC, _ERRORS)
+    # One unit per character and the terminator, grown where characters
+    # outside the BMP take two.
+    size = _UNIT_BYTES * (len(text) + 1)
+    buffer = ctypes.create_string_buffer(size)
+    written = 0
+    for start in range(0, len(text), _SLICE):
+        part = text[start:start + _SLICE].encode(_CODEC, _ERRORS)
+        needed = written + len(part) + _UNIT_BYTES * (max(len(text) - start - _SLICE, 0) + 1)
+        if needed > size:
+            size = needed
+            ctypes.resize(buffer, size)
+        ctypes.memmove(ctypes.addressof(buffer) + written, part, len(part))
+        written += len(part)
+    ctypes.memset(ctypes.addressof(buffer) + written, 0, _UNIT_BYTES)
+    return buffer, written // _UNIT_BYTES
 
 
 def _unit_at(address: int, index: int) -> int:
@@ -96,7 +119,7 @@ class Library:
         self._dll, self.path = load_library(path)
 
     def _scan(self, scanner: Callable[[bytes], Any], text: str) -> list[int]:
-        units = _units(text, "text")
+        units, _ = _units(text, "text")
         with _scan_lock:
             found = scanner(units)
             if not found:
@@ -114,18 +137,17 @@ class Library:
 
     def replace(self, text: str, find: str, with_: str) -> str:
         """text with every whole-word occurrence of find replaced by with_."""
-        text_units = _units(text, "text")
-        find_units = _units(find, "find")
-        with_units = _units(with_, "with_")
+        text_units, text_length = _units(text, "text")
+        find_units, find_length = _units(find, "find")
+        with_units, with_length = _units(with_, "with_")
         if not find:
             return text
-        text_length = len(text_units) // _UNIT_BYTES - 1
-        find_length = len(find_units) // _UNIT_BYTES - 1
-        with_length = len(with_units) // _UNIT_BYTES - 1
-        # Counted bytewise, the occurrences are never fewer than those the
-        # library finds unit by unit; only a shortening replacement needs them.
-        most_occurrences = (text_units.count(find_units[:-_UNIT_BYTES], 0, len(text_units) - _UNIT_BYTES)
-                            if with_length < find_length else 0)
+        most_occurrences = 0
+        if with_length < find_length:
+            # Counted bytewise, the occurrences are never fewer than those the
+            # library finds unit by unit; only a shortening replacement needs them.
+            most_occurrences = ctypes.string_at(text_units, _UNIT_BYTES * text_length).count(
+                ctypes.string_at(find_units, _UNIT_BYTES * find_length))
         address = self._dll.replace(text_units, find_units, with_units)
         if not address:
             raise MemoryError("CorvaleParsers could not obtain memory for the replacement")
