@@ -63,8 +63,7 @@ struct exports {
 
 /* Scan: the list's count, then the whole list, copied out under the lock;
  * true when the lines are `expected` (count, then the lines). */
-static int scan_gives(const struct exports *library, HANDLE scan_lock, FARPROC scanner, BSTR text,
-                      const LONG *expected)
+static int scan_gives(HANDLE scan_lock, FARPROC scanner, BSTR text, const LONG *expected)
 {
     LONG lines[16] = {0};
     LONG count = 0;
@@ -76,7 +75,6 @@ static int scan_gives(const struct exports *library, HANDLE scan_lock, FARPROC s
         if (count >= 0 && count < 16) RtlMoveMemory(lines, (const void *)(INT_PTR)list, 4 * (count + 1));
     }
     ReleaseMutex(scan_lock);
-    (void)library;
     return list != 0 && count == expected[0] && memcmp(lines, expected, 4 * (count + 1)) == 0;
 }
 
@@ -118,12 +116,12 @@ int main(void)
     BSTR c = SysAllocString(L"int main(void)\n{\n  if (x) {\n  }\n}\nvoid f() {\n}\n");
     BSTR empty = SysAllocString(L"");
     const LONG vb_lines[] = {2, 1, 4}, c_lines[] = {2, 1, 6}, no_lines[] = {0};
-    check(scan_gives(&library, scan_lock, library.parse_vb, vb, vb_lines), "parse_vb: lines 1 and 4");
-    check(scan_gives(&library, scan_lock, library.parse_c, c, c_lines), "parse_c: lines 1 and 6");
-    check(scan_gives(&library, scan_lock, library.parse_vb, empty, no_lines), "parse_vb of an empty BSTR: none");
-    check(scan_gives(&library, scan_lock, library.parse_c, NULL, no_lines), "parse_c of a null BSTR: none");
+    check(scan_gives(scan_lock, library.parse_vb, vb, vb_lines), "parse_vb: lines 1 and 4");
+    check(scan_gives(scan_lock, library.parse_c, c, c_lines), "parse_c: lines 1 and 6");
+    check(scan_gives(scan_lock, library.parse_vb, empty, no_lines), "parse_vb of an empty BSTR: none");
+    check(scan_gives(scan_lock, library.parse_c, NULL, no_lines), "parse_c of a null BSTR: none");
     call_cdecl(library.parser_clear, VT_EMPTY, 0, NULL);
-    check(scan_gives(&library, scan_lock, library.parse_vb, vb, vb_lines), "parse_vb after parser_clear");
+    check(scan_gives(scan_lock, library.parse_vb, vb, vb_lines), "parse_vb after parser_clear");
 
     BSTR text = SysAllocString(L"int a = a1 + a;");
     BSTR a = SysAllocString(L"a");
