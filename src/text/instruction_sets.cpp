@@ -114,7 +114,12 @@ bool same_ignoring_case(std::string_view a, std::string_view b) noexcept
 // processor could, for tests and comparisons; the answers are the same.
 instruction_set allowed_by_environment() noexcept
 {
+#if defined(__wasm__)
+    // A WebAssembly module has no environment: its host picks the module.
+    const char* named = nullptr;
+#else
     const char* named = std::getenv("CORVALE_INSTRUCTION_SET");
+#endif
     if (named != nullptr)
         for (const instruction_set set : all_sets)
             if (same_ignoring_case(name_of(set), named)) return set;

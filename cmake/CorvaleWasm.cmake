@@ -1,0 +1,64 @@
+# The library as a WebAssembly module for JavaScript hosts (the wasm preset,
+# cmake/toolchains/wasm32-wasi.cmake), built twice: with the engine's vector
+# instructions (-msimd128) and without, for the engines that lack them, which
+# cannot even load a module that holds one. The JavaScript package in
+# bindings/js picks one at load time; the build writes both into its wasm/
+# folder, where `npm pack` finds them.
+#
+# A module exports the five functions, its memory and the text buffers of
+# src/frame/wasm_exports.cpp. It is a WASI "reactor" (no main) whose C
+# library makes no system call at run time, so it imports nothing.
+
+# There is no shared library in WebAssembly: the module takes its place.
+set_target_properties(CorvaleParsers PROPERTIES EXCLUDE_FROM_ALL ON)
+
+set(CORVALE_WASM_EXPORTS parse_vb parse_c parser_clear replace free_string
+    allocate_text release_text units_from_utf8)
+set(CORVALE_JS_PACKAGE_DIR ${PROJECT_SOURCE_DIR}/bindings/js)
+
+# The library's objects and the reference walks once more, with -msimd128.
+foreach(objects corvale_objects corvale_reference)
+    get_target_property(sources ${objects} SOURCES)
+    list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/src/)
+    add_library(${objects}_simd OBJECT ${sources})
+    target_compile_options(${objects}_simd PUBLIC -msimd128)
+    set_target_properties(${objects}_simd PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+endforeach()
+target_include_directories(corvale_objects_simd PUBLIC
+    $<TARGET_PROPERTY:corvale_objects,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(corvale_objects_simd PUBLIC CORVALE_BUILDING_LIBRARY)
+target_link_libraries(corvale_objects_simd PUBLIC corvale_build_flags)
+target_link_libraries(corvale_reference_simd PUBLIC corvale_objects_simd)
+
+# corvale_wasm_module(NAME OBJECTS SOURCE EXPORTS...): NAME.wasm from SOURCE
+# and the object library OBJECTS, exporting EXPORTS and its memory.
+function(corvale_wasm_module name objects source)
+    add_executable(${name} ${source})
+    target_link_libraries(${name} PRIVATE ${objects})
+    list(TRANSFORM ARGN PREPEND "-Wl,--export=" OUTPUT_VARIABLE exports)
+    target_link_options(${name} PRIVATE -mexec-model=reactor ${exports} -Wl,--strip-debug)
+    set_target_properties(${name} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON
+        RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/wasm)
+endfunction()
+
+foreach(variant "" _simd)
+    set(module corvale_parsers${variant})
+    corvale_wasm_module(${module} corvale_objects${variant} ${PROJECT_SOURCE_DIR}/src/frame/wasm_exports.cpp
+        ${CORVALE_WASM_EXPORTS})
+    add_custom_command(TARGET ${module} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVALE_JS_PACKAGE_DIR}/wasm
+        COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${module}> ${CORVALE_JS_PACKAGE_DIR}/wasm/
+        VERBATIM)
+endforeach()
+
+# The package's tests under Node, on the modules just built.
+enable_testing()
+find_program(CORVALE_NODE NAMES node nodejs REQUIRED)
+add_test(NAME corvale_js_tests
+    COMMAND ${CORVALE_NODE} --test test/parsers.test.js
+    WORKING_DIRECTORY ${CORVALE_JS_PACKAGE_DIR})
+set_tests_properties(corvale_js_tests PROPERTIES LABELS unit)
