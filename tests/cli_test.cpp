@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,13 +44,24 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    // `name` may hold folders, which are made as needed.
+    // `name` (UTF-8) may hold folders, which are made as needed. Returns the
+    // path as UTF-8, as the program prints it.
     std::string write(const std::string& name, const std::string& bytes)
     {
-        const fs::path path = folder_ / name;
+        const fs::path path = folder_ / utf8_path(name);
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
+        return utf8(path);
+    }
+
+    static fs::path utf8_path(const std::string& text)
+    {
+        return fs::path(std::u8string(text.begin(), text.end()));
+    }
+    static std::string utf8(const fs::path& path)
+    {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
     }
 
     static std::string read(const fs::path& path)
@@ -60,14 +72,22 @@ protected:
         return bytes.str();
     }
 
-    // `shell_setup` runs in the same shell first, to set limits for the program.
-    run_result run(const std::vector<std::string>& arguments, const std::string& shell_setup = "")
+    // `shell_setup` runs in the same shell first, to set limits for the
+    // program; `output` replaces the captured standard output (a device such
+    // as /dev/full); `input`, when given, is the program's standard input.
+    run_result run(const std::vector<std::string>& arguments, const std::string& shell_setup = "",
+                   const std::string& output = "", const std::optional<std::string>& input = std::nullopt)
     {
         std::string command = shell_setup + cli_command();
         for (const std::string& argument : arguments) command += " \"" + argument + "\"";
         const fs::path out = folder_ / "stdout.txt";
         const fs::path err = folder_ / "stderr.txt";
-        command += " >\"" + out.string() + "\" 2>\"" + err.string() + "\"";
+        const fs::path in = folder_ / "stdin.txt";
+        command += " >\"" + (output.empty() ? out.string() : output) + "\" 2>\"" + err.string() + "\"";
+        if (input) {
+            std::ofstream(in, std::ios::binary) << *input;
+            command += " <\"" + in.string() + "\"";
+        }
         // Output left from an earlier run must not pass for this one's.
         fs::remove(out);
         fs::remove(err);
@@ -77,9 +97,11 @@ protected:
         // Under Wine the command interpreter now and then fails to start, and
         // std::system gives -1, which the program itself never returns: that
         // run is tried again.
+        // The command goes as UTF-16, so that no name is lost to the ANSI
+        // code page on the way.
+        const fs::path wide = utf8_path("\"" + command + "\"");
         int status = -1;
-        for (int attempt = 0; attempt < 3 && status == -1; ++attempt)
-            status = std::system(("\"" + command + "\"").c_str());
+        for (int attempt = 0; attempt < 3 && status == -1; ++attempt) status = _wsystem(wide.c_str());
 #else
         int status = std::system(command.c_str());
         status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -102,8 +124,8 @@ protected:
     {
         std::vector<std::string> names;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
-            const std::string name = entry.path().filename().string();
-            if (name != "stdout.txt" && name != "stderr.txt") names.push_back(name);
+            const std::string name = utf8(entry.path().filename());
+            if (name != "stdout.txt" && name != "stderr.txt" && name != "stdin.txt") names.push_back(name);
         }
         std::sort(names.begin(), names.end());
         return names;
@@ -210,13 +232,15 @@ TEST_F(CommandLine, ReportsEachBadFileAndGoesOn)
 {
     const std::string good = write("Good.cls", "Function F()\n");
     const std::string unknown = write("readme.md", "Sub A()\n");
+    // Neither UTF-8 nor in the code page asked for (UTF-8 again, the one
+    // failure every platform's converter agrees on).
     const std::string invalid = write("Bad.bas", "Sub \xC3\x28()\n");
     // Not "Nul.bas": on Windows that name opens the NUL device.
     const std::string with_nul = write("WithNul.bas", std::string("Sub A()\n\0\n", 10));
     const std::string odd = write("Odd.bas", "\xFF\xFE\x41");
     const std::string missing = (folder_ / "Missing.bas").string();
 
-    const run_result result = run({"lines", missing, unknown, invalid, good, with_nul, odd});
+    const run_result result = run({"lines", "--encoding", "utf-8", missing, unknown, invalid, good, with_nul, odd});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, good + ":1: Function F()\n");
 
@@ -226,7 +250,7 @@ TEST_F(CommandLine, ReportsEachBadFileAndGoesOn)
     ASSERT_EQ(errors.size(), 5U) << result.err;
     EXPECT_NE(errors[0].find(missing), std::string::npos);
     EXPECT_NE(errors[1].find(unknown + ": unknown extension"), std::string::npos);
-    EXPECT_NE(errors[2].find(invalid + ": not valid UTF-8"), std::string::npos);
+    EXPECT_NE(errors[2].find(invalid + ": neither UTF-8 nor utf-8"), std::string::npos);
     EXPECT_NE(errors[3].find(with_nul + ": contains a NUL"), std::string::npos);
     EXPECT_NE(errors[4].find(odd + ": UTF-16 text with an odd number"), std::string::npos);
 }
@@ -245,6 +269,11 @@ TEST_F(CommandLine, UsageErrors)
         {"lines", "--format"},
         {"lines", "-r"},
         {"lines", "--recursive", "--format=json"},
+        {"lines", "-"},
+        {"lines", "--encoding", "no-such-code-page", path},
+        {"lines", "--exclude"},
+        {"lines", "-j", "0", path},
+        {"lines", "--jobs=many", path},
     };
     for (const auto& arguments : cases) {
         const run_result result = run(arguments);
@@ -373,7 +402,7 @@ TEST_F(CommandLine, RenameReportsAFileItCannotRead)
     for (const std::string& path : {missing, invalid}) {
         for (const bool in_place : {false, true}) {
             SCOPED_TRACE(path + (in_place ? " in place" : ""));
-            std::vector<std::string> arguments = {"rename", "a", "b", path};
+            std::vector<std::string> arguments = {"rename", "--encoding", "utf-8", "a", "b", path};
             if (in_place) arguments.insert(arguments.begin() + 1, "--in-place");
             const run_result result = run(arguments);
             EXPECT_EQ(result.status, 1);
@@ -392,6 +421,9 @@ TEST_F(CommandLine, RenameUsageErrors)
         {"rename"},
         {"rename", "a", "b"},
         {"rename", "a", "b", path, path},
+        {"rename", "--in-place", "a", "b"},
+        {"rename", "--in-place", "a", "b", "-"},
+        {"rename", "--encoding", "no-such-code-page", "a", "b", path},
         {"rename", "", "b", path},
         {"rename", "\xC3\x28", "b", path},
         {"rename", "a", "\xFF", path},
@@ -502,33 +534,38 @@ std::string json_escaped(const std::string& text)
 
 TEST_F(CommandLine, JsonFormatHasAnObjectPerFile)
 {
-    write("json/ok.bas", "Sub A()\nEnd Sub\nSub B()\n");
+    write("json/ok.bas", "Sub A()\r\nEnd Sub\nSub \"B\"\\()\n");
     write("json/none.c", "int x;\n");
-    write("json/bad.cls", "Sub \xC3\x28()\n");
+    write("json/bad.cls", "\xFF\xFE\x41");
 #if !defined(_WIN32)
     // Names a POSIX file system allows: JSON escapes and a byte that is not UTF-8.
     write("json/q\"b\\s\tt\x01.vb", "Sub Q()\n");
     write("json/\xFF.bas", "Sub F()\n");
 #endif
     write("empty/notes.txt", "Sub A()\n");
-    const std::string json = json_escaped((folder_ / "json").string() + std::string(1, fs::path::preferred_separator));
+    const std::string json = json_escaped(utf8(folder_ / "json") + std::string(1, fs::path::preferred_separator));
 
+    // Each line's number and text, without its CR; the text escaped like the path.
     std::string expected = "[\n"
-                           "{\"path\": \"" + json + "bad.cls\", \"error\": \"not valid UTF-8 at byte 4\"},\n"
+                           "{\"path\": \"" + json + "bad.cls\", \"error\": \"UTF-16 text with an odd number of bytes\"},\n"
                            "{\"path\": \"" + json + "none.c\", \"language\": \"c\", \"lines\": []},\n"
-                           "{\"path\": \"" + json + "ok.bas\", \"language\": \"vb\", \"lines\": [1, 3]}";
+                           "{\"path\": \"" + json + "ok.bas\", \"language\": \"vb\", \"lines\": ["
+                           "{\"line\": 1, \"text\": \"Sub A()\"}, {\"line\": 3, \"text\": \"Sub \\\"B\\\"\\\\()\"}]}";
 #if !defined(_WIN32)
-    expected += ",\n{\"path\": \"" + json + "q\\\"b\\\\s\\tt\\u0001.vb\", \"language\": \"vb\", \"lines\": [1]},\n"
-                "{\"path\": \"" + json + "\xEF\xBF\xBD.bas\", \"language\": \"vb\", \"lines\": [1]}";
+    expected += ",\n{\"path\": \"" + json + "q\\\"b\\\\s\\tt\\u0001.vb\", \"language\": \"vb\", \"lines\": ["
+                "{\"line\": 1, \"text\": \"Sub Q()\"}]},\n"
+                "{\"path\": \"" + json + "\xEF\xBF\xBD.bas\", \"language\": \"vb\", \"lines\": ["
+                "{\"line\": 1, \"text\": \"Sub F()\"}]}";
 #endif
     expected += "\n]\n";
 
-    const run_result result = run({"lines", "--format", "json", "-r", (folder_ / "json").string()});
+    const run_result result =
+        run({"lines", "--format", "json", "-r", utf8(folder_ / "json")});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, expected);
-    EXPECT_NE(result.err.find("bad.cls: not valid UTF-8"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("bad.cls: UTF-16 text with an odd"), std::string::npos) << result.err;
 
-    const run_result nothing = run({"lines", "--format=json", "-r", (folder_ / "empty").string()});
+    const run_result nothing = run({"lines", "--format=json", "-r", utf8(folder_ / "empty")});
     EXPECT_EQ(nothing.status, 0);
     EXPECT_EQ(nothing.out, "[]\n");
 }
