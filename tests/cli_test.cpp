@@ -15,7 +15,9 @@
 #if defined(_WIN32)
 #  include "program_folder.hpp"
 #else
+#  include <sys/stat.h>
 #  include <sys/wait.h>
+#  include <unistd.h>
 #endif
 
 namespace {
@@ -393,6 +395,53 @@ TEST_F(CommandLine, RenameInPlaceFailureKeepsTheOriginal)
     EXPECT_EQ(read(path), source);
     EXPECT_EQ(folder_names(), std::vector<std::string>{"big.c"});
 }
+// Owner and group come back only when the process may give them: as root here.
+TEST_F(CommandLine, RenameInPlaceKeepsModeOwnerAndGroup)
+{
+    const std::string path = write("m.c", "int a;\n");
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::others_read;
+    fs::permissions(path, mode);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+
+    // A umask that would narrow the new file's mode must not change the result.
+    const run_result result = run({"rename", "--in-place", "a", "b", path}, "umask 077; ");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read(path), "int b;\n");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, mode);
+    if (!root) GTEST_SKIP() << "owner and group: only root may give a file to another user";
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534U);
+    EXPECT_EQ(status.st_gid, 65534U);
+}
+
+// A full device: every command and format tells of it in one line, exit 1.
+TEST_F(CommandLine, WriteErrorsOfStandardOutputFail)
+{
+    const std::string module = write("M.bas", module_text);
+    const std::vector<std::vector<std::string>> cases = {
+        {"lines", module},
+        {"lines", "--format", "json", module},
+        {"lines", "-r", "-j", "3", utf8(folder_)},
+        {"rename", "Go", "Run", module},
+        {"--help"},
+        {"--version"},
+        {"lines", "--help"},
+        {"rename", "--help"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const run_result result = run(arguments, "", "/dev/full");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "corvale: standard output: write error: No space left on device\n");
+    }
+    EXPECT_EQ(read(module), module_text);
+}
+
 #endif
 
 TEST_F(CommandLine, RenameReportsAFileItCannotRead)
@@ -445,6 +494,149 @@ TEST_F(CommandLine, RenameTakesWordsThatLookLikeOptionsAfterDoubleDash)
     const run_result result = run({"rename", "--", "--in-place", "-x", path});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "a -x b\n");
+}
+
+TEST_F(CommandLine, StandardInput)
+{
+    const run_result lines = run({"lines", "--lang", "vb", "-"}, "", "", module_text);
+    EXPECT_EQ(lines.status, 0) << lines.err;
+    EXPECT_EQ(lines.out, "-:2: Public Sub Go()\n");
+
+    const run_result json = run({"lines", "--lang=c", "--format=json", "-"}, "", "", "int f()\n{\n}\n");
+    EXPECT_EQ(json.out, "[\n{\"path\": \"-\", \"language\": \"c\", \"lines\": [{\"line\": 1, \"text\": \"int f()\"}]}\n]\n");
+
+    const run_result renamed = run({"rename", "a", "b", "-"}, "", "", "int a = a1;\r\n");
+    EXPECT_EQ(renamed.status, 0) << renamed.err;
+    EXPECT_EQ(renamed.raw_out, "int b = a1;\r\n");
+
+    const run_result binary = run({"lines", "--lang", "vb", "-"}, "", "", std::string("Sub A()\0", 8));
+    EXPECT_EQ(binary.status, 1);
+    EXPECT_NE(binary.err.find("corvale: -: contains a NUL"), std::string::npos) << binary.err;
+}
+
+// Without a byte-order mark and not UTF-8: the code page of --encoding,
+// Windows-1252 by default, printed as UTF-8.
+TEST_F(CommandLine, ReadsLegacyCodePages)
+{
+    const std::string western = write("Western.bas", "' caf\xE9\r\nSub Caf\xE9()\r\n");
+    const run_result by_default = run({"lines", western});
+    EXPECT_EQ(by_default.status, 0) << by_default.err;
+    EXPECT_EQ(by_default.out, western + ":2: Sub Caf\xC3\xA9()\n");
+
+    const std::string cyrillic = write("Cyrillic.bas", "' \xEF\xF0\xE8\nSub \xCF\xF0\xE8()\n");
+    const run_result named = run({"lines", "--encoding", "windows-1251", cyrillic});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out, cyrillic + ":2: Sub \xD0\x9F\xD1\x80\xD0\xB8()\n");
+
+    // Valid UTF-8 stays UTF-8 whatever the code page.
+    const std::string utf8_file = write("Utf8.bas", "Sub \xC3\x89t\xC3\xA9()\n");
+    EXPECT_EQ(run({"lines", "--encoding", "windows-1251", utf8_file}).out,
+              utf8_file + ":1: Sub \xC3\x89t\xC3\xA9()\n");
+}
+
+// In place, a code page file is written back in its code page, byte for byte
+// outside the replacements; a WITH the code page cannot hold leaves it alone.
+TEST_F(CommandLine, RenameKeepsTheCodePageOfTheFile)
+{
+    const std::string before = "Dim caf\xE9 ' \x80 \xFF\r\ncaf\xE9 = 1\r\n";
+    const std::string path = write("Legacy.bas", before);
+
+    const run_result printed = run({"rename", "caf\xC3\xA9", "th\xC3\xA9", path});
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(printed.raw_out, "Dim th\xC3\xA9 ' \xE2\x82\xAC \xC3\xBF\r\nth\xC3\xA9 = 1\r\n");
+
+    const run_result unheld = run({"rename", "--in-place", "caf\xC3\xA9", "\xCE\xA9", path});
+    EXPECT_EQ(unheld.status, 1);
+    EXPECT_NE(unheld.err.find(path + ": WITH cannot be written in windows-1252"), std::string::npos) << unheld.err;
+    EXPECT_EQ(read(path), before);
+
+    const run_result in_place = run({"rename", "--in-place", "caf\xC3\xA9", "th\xC3\xA9", path});
+    EXPECT_EQ(in_place.status, 0) << in_place.err;
+    EXPECT_EQ(read(path), "Dim th\xE9 ' \x80 \xFF\r\nth\xE9 = 1\r\n");
+    EXPECT_EQ(folder_names(), std::vector<std::string>{"Legacy.bas"});
+}
+
+// Many files: each is rewritten or reported on its own; --verbose counts the
+// occurrences replaced, whether WITH is as long as FIND or not.
+TEST_F(CommandLine, RenameInPlaceRewritesManyFiles)
+{
+    const std::string first = write("one.c", "int a = a + a1;\n");
+    const std::string second = write("two.c", "a_b a\n");
+    const std::string untouched = write("three.c", "int b;\n");
+    const std::string missing = utf8(folder_ / "missing.c");
+    struct count_case {
+        const char* name;
+        std::string find, with;
+        std::string first_after, second_after;
+    };
+    const count_case cases[] = {
+        {"longer", "a", "xyz", "int xyz = xyz + a1;\n", "a_b xyz\n"},
+        {"same length", "xyz", "qrs", "int qrs = qrs + a1;\n", "a_b qrs\n"},
+        {"shorter", "qrs", "", "int  =  + a1;\n", "a_b \n"},
+    };
+    for (const count_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result result =
+            run({"rename", "--in-place", "--verbose", c.find, c.with, first, missing, second, untouched});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(read(first), c.first_after);
+        EXPECT_EQ(read(second), c.second_after);
+        std::istringstream err(result.err);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(err, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 4U) << result.err;
+        EXPECT_EQ(lines[0], first + ": 2 replaced");
+        EXPECT_EQ(lines[1].rfind("corvale: " + missing + ": ", 0), 0U) << lines[1];
+        EXPECT_EQ(lines[2], second + ": 1 replaced");
+        EXPECT_EQ(lines[3], untouched + ": 0 replaced");
+    }
+    EXPECT_EQ(read(untouched), "int b;\n");
+}
+
+// Under -r: --exclude skips names (GLOB/ only folders), and a binary file is
+// skipped with a note, while a binary file named on its own still fails.
+TEST_F(CommandLine, RecursiveWalkExcludesAndSkipsBinaryFiles)
+{
+    write("tree/a.bas", "Sub A()\n");
+    write("tree/build/b.bas", "Sub B()\n");
+    write("tree/keep/build.bas", "Sub K()\n");
+    write("tree/gen.g.bas", "Sub G()\n");
+    const std::string binary = write("tree/z.bas", std::string("Sub Z()\n\0\x01", 10));
+    const fs::path tree = folder_ / "tree";
+    const auto at = [&](const std::string& relative) { return utf8(tree / utf8_path(relative)); };
+
+    const run_result result =
+        run({"lines", "-r", "--exclude", "build/", "--exclude=*.g.bas", utf8(tree)});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, at("a.bas") + ":1: Sub A()\n" + at("keep/build.bas") + ":1: Sub K()\n");
+    EXPECT_EQ(result.err, "corvale: " + binary + ": skipped: holds NUL characters (a binary file)\n");
+
+    const run_result files_too = run({"lines", "-r", "--exclude", "build*", utf8(tree)});
+    EXPECT_EQ(files_too.out, at("a.bas") + ":1: Sub A()\n" + at("gen.g.bas") + ":1: Sub G()\n");
+
+    const run_result named = run({"lines", binary});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_NE(named.err.find(binary + ": contains a NUL"), std::string::npos) << named.err;
+}
+
+// Output keeps the files' order whatever the number of workers.
+TEST_F(CommandLine, OutputOrderDoesNotDependOnWorkers)
+{
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "many/f" + std::to_string(100 + i) + ".bas";
+        std::string text;
+        for (int k = 0; k <= i; ++k) text += "Sub S" + std::to_string(k) + "()\n";
+        const std::string path = write(name, text);
+        for (int k = 0; k <= i; ++k) expected += path + ":" + std::to_string(k + 1) + ": Sub S" + std::to_string(k) + "()\n";
+    }
+    for (const char* workers : {"1", "2", "7", "64"}) {
+        SCOPED_TRACE(workers);
+        const run_result result = run({"lines", "-j", workers, "-r", utf8(folder_ / "many")});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, expected);
+    }
 }
 
 TEST_F(CommandLine, HelpAndVersion)
