@@ -50,7 +50,7 @@ protected:
     // path as UTF-8, as the program prints it.
     std::string write(const std::string& name, const std::string& bytes)
     {
-        const fs::path path = folder_ / utf8_path(name);
+        const fs::path path = (folder_ / utf8_path(name)).make_preferred();
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
         return utf8(path);
@@ -474,8 +474,11 @@ TEST_F(CommandLine, RenameUsageErrors)
         {"rename", "--in-place", "a", "b", "-"},
         {"rename", "--encoding", "no-such-code-page", "a", "b", path},
         {"rename", "", "b", path},
+#if !defined(_WIN32)
+        // A Windows command line is UTF-16: it cannot carry bytes that are not UTF-8.
         {"rename", "\xC3\x28", "b", path},
         {"rename", "a", "\xFF", path},
+#endif
         {"rename", "--force", "a", "b", path},
     };
     for (const auto& arguments : cases) {
@@ -604,7 +607,7 @@ TEST_F(CommandLine, RecursiveWalkExcludesAndSkipsBinaryFiles)
     write("tree/gen.g.bas", "Sub G()\n");
     const std::string binary = write("tree/z.bas", std::string("Sub Z()\n\0\x01", 10));
     const fs::path tree = folder_ / "tree";
-    const auto at = [&](const std::string& relative) { return utf8(tree / utf8_path(relative)); };
+    const auto at = [&](const std::string& relative) { return utf8((tree / utf8_path(relative)).make_preferred()); };
 
     const run_result result =
         run({"lines", "-r", "--exclude", "build/", "--exclude=*.g.bas", utf8(tree)});
@@ -723,6 +726,54 @@ std::string json_escaped(const std::string& text)
     }
     return out;
 }
+
+// Names outside any ANSI code page, in arguments, in a walk and in output
+// (UTF-8 everywhere), and a WITH outside it too.
+TEST_F(CommandLine, UnicodePathsAndArguments)
+{
+    const std::string name = "sp ace/\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE6\x97\xA5\xE6\x9C\xAC/M\xC3\xB3" "dulo 1.bas";
+    const std::string path = write(name, module_text);
+    const run_result named = run({"lines", path});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out, path + ":2: Public Sub Go()\n");
+
+    const run_result walked = run({"lines", "-r", "--format", "json", utf8(folder_ / "sp ace")});
+    EXPECT_EQ(walked.status, 0) << walked.err;
+    EXPECT_NE(walked.out.find("{\"path\": \"" + json_escaped(path) + "\", \"language\": \"vb\""),
+              std::string::npos) << walked.out;
+
+    const run_result renamed = run({"rename", "--in-place", "Go", "\xCE\xA9\xE6\x97\xA5", path});
+    EXPECT_EQ(renamed.status, 0) << renamed.err;
+    EXPECT_EQ(read(utf8_path(path)), "Attribute VB_Name = \"M\"\r\nPublic Sub \xCE\xA9\xE6\x97\xA5()\r\nEnd Sub\r\n");
+}
+
+#if defined(_WIN32)
+// Windows shells pass wildcards on: the program expands them in the last
+// component, in name order, and names a pattern that matches nothing.
+TEST_F(CommandLine, ExpandsWildcards)
+{
+    const std::string a2 = write("w/a2.bas", "Sub A2()\n");
+    const std::string a1 = write("w/a1.bas", "Sub A1()\n");
+    const std::string b = write("w/b.bas", "Sub B()\n");
+    write("w/a3.basic", "Sub A3()\n");  // its short name A3~1.BAS matches *.bas too
+    const std::string folder = utf8(folder_ / "w") + "\\";
+
+    const run_result question = run({"lines", folder + "a?.bas"});
+    EXPECT_EQ(question.status, 0) << question.err;
+    EXPECT_EQ(question.out, a1 + ":1: Sub A1()\n" + a2 + ":1: Sub A2()\n");
+
+    const run_result star = run({"lines", folder + "*.bas", folder + "*.xyz"});
+    EXPECT_EQ(star.status, 1);
+    EXPECT_EQ(star.out, a1 + ":1: Sub A1()\n" + a2 + ":1: Sub A2()\n" + b + ":1: Sub B()\n");
+    EXPECT_EQ(star.err, "corvale: " + folder + "*.xyz: no file matches\n");
+
+    const run_result renamed = run({"rename", "--in-place", "Sub", "Function", folder + "a*.bas"});
+    EXPECT_EQ(renamed.status, 0) << renamed.err;
+    EXPECT_EQ(read(utf8_path(a1)), "Function A1()\n");
+    EXPECT_EQ(read(utf8_path(b)), "Sub B()\n");
+    EXPECT_EQ(read(utf8_path(folder + "a3.basic")), "Sub A3()\n");
+}
+#endif
 
 TEST_F(CommandLine, JsonFormatHasAnObjectPerFile)
 {
