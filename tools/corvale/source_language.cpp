@@ -31,10 +31,6 @@ private:
 };
 #endif
 
-}  // namespace
-
-namespace {
-
 bool has_extension(std::string_view extensions, std::string_view extension)
 {
     while (!extensions.empty()) {
