@@ -6,11 +6,11 @@
 
 #include "frame/memory.hpp"
 #include "text/fold.hpp"
-#include "text/instruction_sets.hpp"
+#include "simd/instruction_sets.hpp"
 #include "text/match.hpp"
-#include "text/nibble_classes.hpp"
-#include "text/stop_set.hpp"
-#include "text/unit_skip.hpp"
+#include "derived/nibble_tables.hpp"
+#include "derived/stop_sets.hpp"
+#include "simd/skippers.hpp"
 #include "text/word_chars.hpp"
 
 namespace corvale {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "scan_results.hpp"
-#include "scanners/masked_states.hpp"
+#include "derived/state_shapes.hpp"
 #include "scanners/visual_basic.hpp"
 
 namespace {
@@ -77,7 +77,7 @@ TEST(VisualBasic, LeavesTheCallersTextUnchanged)
 }
 
 // Strings and comments are followed from masks only in tables of the shapes
-// the walk over groups knows (see masked_states.hpp); any other table is
+// the walk over groups knows (see state_shapes.hpp); any other table is
 // walked stop by stop, so a row that breaks a shape must be seen.
 namespace shapes {
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "frame/result_list.hpp"
-#include "text/branch_free.hpp"
+#include "simd/bits.hpp"
 #include "text/unit.hpp"
-#include "text/unit_skip.hpp"
+#include "simd/skippers.hpp"
 
 namespace corvale::c_family {
 
@@ -110,9 +110,10 @@ struct lowest_from_sequence {
     }
 };
 
-class bodies {
+// The brackets of code that no row took: the bodies of functions they open.
+class procedure_finder {
 public:
-    explicit bodies(result_list& results) noexcept : results_(results) {}
+    explicit procedure_finder(result_list& results) noexcept : results_(results) {}
 
     // A unit of code that no row took, at a position whose line
     // `line_of()` gives. The depths never go below 0; while armed, only the

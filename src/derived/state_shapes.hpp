@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "scanners/transition_rows.hpp"
-#include "text/stop_set.hpp"
+#include "derived/stop_sets.hpp"
 #include "text/unit.hpp"
 
 namespace corvale {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "text/stop_set.hpp"
+#include "derived/stop_sets.hpp"
 #include "text/unit.hpp"
 
 // A stop set as lookup tables indexed by the low and the high four bits of a
@@ -21,7 +21,7 @@
 // rules themselves: the tables may stop more often than the rules (never
 // less).
 //
-// Bytes are units packed with signed saturation (see unit_skip_x86.hpp):
+// Bytes are units packed with signed saturation (see group_classification.hpp):
 // ASCII units keep their value, others become 0x7F or a byte from 0x80 up,
 // for which a byte shuffle gives 0. Only sets whose units are all ASCII below
 // 0x7F (and not NUL) have tables; the others are classified by comparisons.
