@@ -208,7 +208,17 @@ private:
     // The lanes whose last significant unit before them is `)`: those right
     // after a `)` and, through a run of blank lanes (or lanes that are not
     // code), the lane that ends the run. Adding a run's first lane to the
-    // run carries past its end.
+    // run carries past its end. Lane 0 first, `|` an LF, a carry moving to
+    // the right: the `{` at lane 7 follows `)` across blanks and an LF; the
+    // one at lane 16 follows `;`.
+    //   text                  f(a) | {x} g() ;{
+    //   close_paren           ...1.........1...
+    //   blank                 ....111...1...1..
+    //   follows               ....1.........1..
+    //   (follows & blank) + blank
+    //                         .......1..1....1.
+    //   result                ....1..1......11.
+    //   result & open_brace   .......1.........
     std::uint64_t after_close_paren_lanes(const group_brackets& m, std::uint64_t significant) const noexcept
     {
         const std::uint64_t blank = ~significant;

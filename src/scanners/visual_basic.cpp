@@ -373,6 +373,22 @@ private:
     // live lane when it starts in the line state. False when a string goes
     // on past an LF outside the line state: the lines must then be followed
     // one by one.
+    //
+    // A group of two lines (lane 0 first, `|` the LF; a carry moves to the
+    // right): the toggle count is odd at the LF, so the lanes after it are
+    // flipped back; the apostrophe inside the string opens nothing, the one
+    // after it fills its line through the LF.
+    //   text                  s = "it's" ' say "hi|t = 1
+    //   toggles               ....1....1.......1........
+    //   openers               .......1...1..............
+    //   inside (coming in)    ....11111........111111111
+    //   runs = ~lfs           11111111111111111111.11111
+    //   odd_at_end            ....................1.....
+    //   in_line               ....11111........1111.....
+    //   open                  ...........1..............
+    //   filled                ...........1111111111.....
+    //   code: ~(in_line | filled | toggles)
+    //                         1111......1..........11111
     static bool follow_lines(std::uint64_t openers, std::uint64_t lfs, std::uint64_t live,
                              std::uint64_t string_at_start, std::uint64_t line_state_start, std::uint64_t& inside,
                              std::uint64_t& lines) noexcept

@@ -22,6 +22,11 @@ constexpr unsigned count_bits(std::uint64_t bits) noexcept
 
 // Bit i set when an odd number of the bits 0 to i of `bits` are: the lanes
 // from one set bit up to the next, the first included and the second not.
+// With the quotation marks of a line as `bits` (lane 0 first, as the text
+// reads), the lanes inside the strings, opening marks included:
+//   text                  x = "ab" & "c"
+//   quotes                ....1..1...1.1
+//   prefix_xor(quotes)    ....111....11.
 constexpr std::uint64_t prefix_xor(std::uint64_t bits) noexcept
 {
     for (unsigned shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
@@ -31,6 +36,20 @@ constexpr std::uint64_t prefix_xor(std::uint64_t bits) noexcept
 // The lanes right after each run of set bits of odd length that ends below
 // the top lane. Adding a run's first bit to the run carries to the lane after
 // it; a run is odd when that lane's parity differs from its first lane's.
+// With the backslashes of a C string as `bits` (lane 0 first; a carry moves
+// to the right): the run at lane 2 starts on an even lane and its carry
+// lands on an odd one, so it is odd and lane 3 is escaped; the run at lanes
+// 5-6 starts on an odd lane and its carry lands on an odd one, so it is even
+// and escapes nothing.
+//   text                  "a\"b\\"c
+//   bits                  ..1..11..
+//   firsts                ..1..1...
+//   even lanes            1.1.1.1.1
+//   bits + even firsts    ...1.11..
+//     & ~bits             ...1.....   kept where the lane is odd: lane 3
+//   bits + odd firsts     ..1....1.
+//     & ~bits             .......1.   kept where the lane is even: none
+//   after_odd_runs        ...1.....
 constexpr std::uint64_t after_odd_runs(std::uint64_t bits) noexcept
 {
     constexpr std::uint64_t even_lanes = 0x5555555555555555U;
