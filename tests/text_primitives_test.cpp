@@ -252,6 +252,34 @@ TEST(StopTables, ThirdUnitLookedAtOnlyAfterTwoLetters)
     EXPECT_FALSE(tables_stop(others, "rx("));
 }
 
+TEST(StopTables, RulesBeyondEightBitsTakeASecondTable)
+{
+    // Twelve keywords whose first letters span the high nibbles 6 and 7 with
+    // different next letters: more groups of rules than one table's 8 bits.
+    constexpr auto set = [] {
+        stop_set s;
+        for (const unit* token : {u"sub", u"function", u"get", u"set", u"operator", u"end", u"property", u"rem",
+                                  u"zq", u"xw", u"jv", u"kk", u"'"})
+            s.add_token(token, true);
+        return s;
+    }();
+    static_assert(nibble_table_count(set) == 2);
+    constexpr nibble_tables low = make_nibble_tables(set, 0);
+    constexpr nibble_tables high = make_nibble_tables(set, 1);
+    struct stop_case {
+        const char* bytes;
+        bool stops;
+    };
+    const stop_case cases[] = {
+        {"sub ", true}, {"Prop", true}, {"zq!", true}, {"KK ", true}, {"jv(", true}, {"'x ", true},
+        {"zz ", false}, {"pq ", false}, {"xx ", false}, {"sx ", false},
+    };
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(tables_stop(low, c.bytes) || tables_stop(high, c.bytes), c.stops);
+    }
+}
+
 TEST(StopTables, WholeWordsOfThreeUnitsEndBeforeNoWordUnit)
 {
     constexpr nibble_tables words = tables_for_tokens({u"sub", u"set", u"end", u"function", u"'"});

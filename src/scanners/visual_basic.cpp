@@ -159,7 +159,7 @@ std::uint64_t line_opener_lanes(const typename Isa::loaded& g, std::uint64_t cod
 {
     std::uint64_t lanes = 0;
     if constexpr (masked.line_opener != 0) lanes = Isa::template holding<masked.line_opener>(g);
-    if constexpr (masked.line_word != nullptr) {
+    if constexpr (masked.line_word_length != 0) {
         // (The first unit is a small letter: its capital too.)
         constexpr unit first_unit = masked.line_word[0];
         const std::uint64_t firsts =
@@ -193,6 +193,7 @@ public:
         // is kept short while visits take tokens, and grows while none do.
         std::size_t limit = batch;
         for (;;) {
+            if (!followed_by_masks(lexer_.state()) && !visit_to_masked_state()) return true;
             std::size_t count = 0;
             std::size_t listed = 0;
             std::int32_t state = lexer_.state();
@@ -283,6 +284,52 @@ private:
             at_.group += group_bytes;
             at_.position += group_units;
             at_.lane -= group_units;
+        }
+    }
+
+    static constexpr bool followed_by_masks(std::int32_t state) noexcept
+    {
+        return state == code || state == masked.toggled || state == masked.line;
+    }
+
+    template <std::size_t... S>
+    static std::uint64_t stops_of(const typename Isa::loaded& g, std::int32_t state, std::index_sequence<S...>)
+    {
+        std::uint64_t found = 0;
+        ((state == static_cast<std::int32_t>(S) ? void(found = Isa::template stops<stops, S>(g)) : void()), ...);
+        return found;
+    }
+
+    // In a state the masks do not follow (see masked_states): visits its
+    // stops from `at_` on, group after group, until a row leads to a state
+    // they follow, and goes on after that row's token. False when the text
+    // ends first.
+    bool visit_to_masked_state() noexcept
+    {
+        for (;;) {
+            typename Isa::loaded g;
+            Isa::load(text_, at_.group, g);
+            const std::uint64_t from = ~std::uint64_t{0} << at_.lane;
+            const auto end = static_cast<std::size_t>(std::countr_zero(Isa::template holding<nul>(g) & from));
+            const std::uint64_t live = end != group_units ? from & ((std::uint64_t{1} << end) - 1) : from;
+            const std::uint64_t lfs = Isa::lfs(g) & text_lanes();
+            bool took = false;
+            for (std::uint64_t visits = stops_of(g, lexer_.state(), std::make_index_sequence<states>{}) & live;
+                 visits != 0 && !took; visits &= visits - 1) {
+                const auto lane = static_cast<std::size_t>(std::countr_zero(visits));
+                const std::size_t position = at_.position + lane;
+                std::size_t p = position;
+                took = lexer_.take_row(text_, p, fold(text_[p]));
+                const std::uint64_t up_to_visit = ~std::uint64_t{0} >> (group_units - 1 - lane);
+                if (took) restart_after(position, lines_before_ + count_bits(lfs & up_to_visit), p);
+            }
+            if (took) {
+                if (followed_by_masks(lexer_.state())) return true;
+                continue;
+            }
+            if (end != group_units) return false;
+            lines_before_ += count_bits(lfs);
+            next_group();
         }
     }
 

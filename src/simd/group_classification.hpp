@@ -46,9 +46,21 @@ constexpr bool folds_second(const stop_rule& r)
 // "any unit from 0x7F up".
 constexpr char packed(unit u) { return static_cast<char>(u < 0x7F ? u : 0x7F); }
 
-// Each stop set's nibble tables, for the instruction sets with a byte shuffle.
+// Each stop set's nibble tables, for the instruction sets with a byte
+// shuffle: `table_count` of them (0, 1 or 2), each of 8 bits.
 template <const auto& Sets, std::size_t S>
-inline constexpr nibble_tables tables = make_nibble_tables(Sets[S]);
+inline constexpr std::size_t table_count = nibble_table_count(Sets[S]);
+
+template <const auto& Sets, std::size_t S, std::size_t Part>
+inline constexpr nibble_tables tables = make_nibble_tables(Sets[S], Part);
+
+// Whether a set's rules fit the tables, or compare anyway (a unit that is not
+// ASCII): false when they are ASCII and need more bits than the tables hold.
+constexpr bool fits_nibble_tables(const stop_set& set)
+{
+    const rule_grouping grouping = group_rules(set);
+    return !grouping.ascii || grouping.bit_count <= rule_grouping::max_bits;
+}
 
 }  // namespace x86_detail
 

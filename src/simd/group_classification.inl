@@ -304,15 +304,26 @@ CORVALE_GROUP_TARGET inline std::uint64_t wide_looked_up_stops(const loaded_grou
 template <const auto& Sets, std::size_t S>
 CORVALE_GROUP_TARGET inline std::uint64_t stop_lanes(const loaded_group& g)
 {
+    static_assert(x86_detail::fits_nibble_tables(Sets[S]),
+                  "a state's stop rules need more than 16 bits of lookup tables (one bit per group of rules whose "
+                  "first units share a high nibble and whose filters agree): raise rule_grouping::max_bits, or the "
+                  "vector walks would compare every rule");
+    constexpr std::size_t tables = x86_detail::table_count<Sets, S>;
     // A few comparisons are cheaper than the shuffles for a set of one or two rules.
-    if constexpr (vector::has_wide_lookup && x86_detail::tables<Sets, S>.usable && Sets[S].rule_count > 2)
-        return wide_looked_up_stops<x86_detail::tables<Sets, S>>(g);
-    else if constexpr (vector::has_byte_shuffle && x86_detail::tables<Sets, S>.usable && Sets[S].rule_count > 2)
-        return looked_up_stops<x86_detail::tables<Sets, S>>(g);
-    else if constexpr (vector::compares_into_masks)
+    constexpr bool looks_up = tables != 0 && Sets[S].rule_count > 2;
+    if constexpr (vector::has_wide_lookup && looks_up) {
+        const std::uint64_t stops = wide_looked_up_stops<x86_detail::tables<Sets, S, 0>>(g);
+        if constexpr (tables == 2) return stops | wide_looked_up_stops<x86_detail::tables<Sets, S, 1>>(g);
+        return stops;
+    } else if constexpr (vector::has_byte_shuffle && looks_up) {
+        const std::uint64_t stops = looked_up_stops<x86_detail::tables<Sets, S, 0>>(g);
+        if constexpr (tables == 2) return stops | looked_up_stops<x86_detail::tables<Sets, S, 1>>(g);
+        return stops;
+    } else if constexpr (vector::compares_into_masks) {
         return compared_stop_lanes<Sets, S, vector>(g, std::make_index_sequence<Sets[S].rule_count>{});
-    else
+    } else {
         return compared_stops<Sets, S>(g, std::make_index_sequence<Sets[S].rule_count>{});
+    }
 }
 
 // The lanes of `group` that are the text's: from its first unit on.
