@@ -193,7 +193,8 @@ public:
         // is kept short while visits take tokens, and grows while none do.
         std::size_t limit = batch;
         for (;;) {
-            if (!followed_by_masks(lexer_.state()) && !visit_to_masked_state()) return true;
+            if constexpr (other_states)
+                if (!followed_by_masks(lexer_.state()) && !visit_to_masked_state()) return true;
             std::size_t count = 0;
             std::size_t listed = 0;
             std::int32_t state = lexer_.state();
@@ -291,6 +292,13 @@ private:
     {
         return state == code || state == masked.toggled || state == masked.line;
     }
+
+    // Whether the rows name a state the masks do not follow.
+    static constexpr bool other_states = [] {
+        for (const transition_row& row : transitions)
+            if (row.token != nullptr && !(followed_by_masks(row.from) && followed_by_masks(row.to))) return true;
+        return false;
+    }();
 
     template <std::size_t... S>
     static std::uint64_t stops_of(const typename Isa::loaded& g, std::int32_t state, std::index_sequence<S...>)
