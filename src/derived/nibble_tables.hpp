@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -163,8 +164,58 @@ struct rule_grouping {
 
     bool ascii = true;  // every unit of the rules is ASCII below 0x7F and not NUL
     std::size_t bit_count = 0;  // more than max_bits when the rules need more
-    std::array<nibble_detail::bit_rules, max_bits> bits{};
+    std::array<nibble_detail::bit_rules, stop_set::max_rules> bits{};
 };
+
+namespace nibble_detail {
+
+// The units of two lists, sorted; false when they do not fit one list.
+constexpr bool merge_lists(const unit_list& a, const unit_list& b, unit_list& merged)
+{
+    merged = {};
+    if (a.any || b.any) {
+        merged.any = true;
+        return true;
+    }
+    std::array<unit, 2 * stop_rule::max_seconds> all{};
+    std::size_t count = 0;
+    for (const unit_list* list : {&a, &b})
+        for (std::size_t k = 0; k < list->count; ++k) {
+            bool seen = false;
+            for (std::size_t j = 0; j < count; ++j) seen = seen || all[j] == list->units[k];
+            if (!seen) all[count++] = list->units[k];
+        }
+    if (count > stop_rule::max_seconds) return false;
+    std::array<unit, stop_rule::max_seconds> units{};
+    for (std::size_t k = 0; k < count; ++k) units[k] = all[k];
+    merged = sorted_list(false, count, units);
+    return true;
+}
+
+constexpr unsigned bits_set(std::uint16_t bits) { return static_cast<unsigned>(std::popcount(bits)); }
+
+// How many combinations of a first byte and the next units a bit lets stop:
+// what merging two bits adds is the stops neither made alone.
+constexpr std::size_t reach(const bit_rules& bit)
+{
+    const std::size_t seconds = bit.seconds.any ? 0x80 : bit.seconds.count;
+    const std::size_t thirds = bit.thirds.any ? 0x80 : bit.thirds.count;
+    return std::size_t{bits_set(bit.highs)} * bits_set(bit.lows) * seconds * thirds;
+}
+
+// Two bits as one: their rules' first units, next units and units after
+// that; false when they differ in their boundary filters or their units
+// do not fit one list.
+constexpr bool merge_bits(const bit_rules& a, const bit_rules& b, bit_rules& merged)
+{
+    if (a.bounded != b.bounded || a.word_ends != b.word_ends) return false;
+    merged = a;
+    merged.highs = static_cast<std::uint16_t>(a.highs | b.highs);
+    merged.lows = static_cast<std::uint16_t>(a.lows | b.lows);
+    return merge_lists(a.seconds, b.seconds, merged.seconds) && merge_lists(a.thirds, b.thirds, merged.thirds);
+}
+
+}  // namespace nibble_detail
 
 constexpr rule_grouping group_rules(const stop_set& set)
 {
@@ -183,19 +234,38 @@ constexpr rule_grouping group_rules(const stop_set& set)
         }
         const std::uint16_t highs = highs_of(rule.first);
         const auto low = static_cast<std::uint16_t>(1U << (rule.first & 15U));
-        const std::size_t held = grouping.bit_count < rule_grouping::max_bits ? grouping.bit_count
-                                                                              : rule_grouping::max_bits;
         std::size_t b = 0;
-        while (b < held && !(grouping.bits[b].highs == highs && grouping.bits[b].bounded == rule.needs_left_boundary &&
-                             grouping.bits[b].word_ends == rule.ends_word_at_third &&
-                             grouping.bits[b].seconds == seconds && grouping.bits[b].thirds == thirds))
+        while (b < grouping.bit_count &&
+               !(grouping.bits[b].highs == highs && grouping.bits[b].bounded == rule.needs_left_boundary &&
+                 grouping.bits[b].word_ends == rule.ends_word_at_third && grouping.bits[b].seconds == seconds &&
+                 grouping.bits[b].thirds == thirds))
             ++b;
-        if (b == held) {
-            ++grouping.bit_count;  // counted on past the limit, so that it can be told
-            if (b == rule_grouping::max_bits) continue;
+        if (b == grouping.bit_count) {
             grouping.bits[b] = {rule.needs_left_boundary, rule.ends_word_at_third, seconds, thirds, highs, 0};
+            ++grouping.bit_count;
         }
         grouping.bits[b].lows = static_cast<std::uint16_t>(grouping.bits[b].lows | low);
+    }
+    // More bits than one table holds: bits are merged, two at a time, where
+    // that adds the fewest stops (a merged bit stops wherever either did,
+    // and at the crossings of their units too), so that one lookup serves;
+    // where no two bits merge, a second table holds bits 8 to 15.
+    while (grouping.bit_count > 8) {
+        std::size_t best_a = 0, best_b = 0, best_added = ~std::size_t{0};
+        bit_rules best{};
+        for (std::size_t a = 0; a < grouping.bit_count; ++a)
+            for (std::size_t b = a + 1; b < grouping.bit_count; ++b) {
+                bit_rules merged{};
+                if (!merge_bits(grouping.bits[a], grouping.bits[b], merged)) continue;
+                const std::size_t before = reach(grouping.bits[a]) + reach(grouping.bits[b]);
+                const std::size_t added = reach(merged) > before ? reach(merged) - before : 0;
+                if (added < best_added) {
+                    best_a = a, best_b = b, best_added = added, best = merged;
+                }
+            }
+        if (best_added == ~std::size_t{0}) break;
+        grouping.bits[best_a] = best;
+        grouping.bits[best_b] = grouping.bits[--grouping.bit_count];
     }
     return grouping;
 }
