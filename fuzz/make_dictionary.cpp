@@ -21,7 +21,7 @@ std::string entry_bytes(const std::u16string& text)
     static const char digits[] = "0123456789ABCDEF";
     std::string bytes;
     for (const char16_t unit : text) {
-        for (const unsigned byte : {unit & 0xFFU, unit >> 8U}) {
+        for (const unsigned byte : {unsigned{unit} & 0xFFU, unsigned{unit} >> 8U}) {
             if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
                 bytes += static_cast<char>(byte);
             } else {

@@ -351,15 +351,6 @@ private:
         return escaped | after_odd_runs(escapes);
     }
 
-    template <std::size_t... S>
-    static std::uint64_t stops_of(const typename Isa::loaded& g, std::int32_t state, std::index_sequence<S...>)
-    {
-        std::uint64_t found = 0;
-        ((state == static_cast<std::int32_t>(S) ? void(found = Isa::template stops<row_stops, S>(g)) : void()),
-         ...);
-        return found;
-    }
-
     // The group `g` at text position `position`, from `lane` on (its lanes of
     // the text: `text_lanes`), with its stops in code if classified already
     // (`code_stops`; 0 if not). `lane` comes out where the walk goes on,
@@ -396,7 +387,7 @@ private:
             // Visits up to the first that takes a token: the lanes after it
             // are seen anew, in the state it leads to.
             bool took = false;
-            for (std::uint64_t visits = stops_of(g, state, std::make_index_sequence<states>{}) & live; visits != 0;
+            for (std::uint64_t visits = stops_in_state<Isa, row_stops>(g, state) & live; visits != 0;
                  visits &= visits - 1) {
                 std::size_t p = position + static_cast<std::size_t>(std::countr_zero(visits));
                 if (lexer_.take_row(text_, p)) {

@@ -300,14 +300,6 @@ private:
         return false;
     }();
 
-    template <std::size_t... S>
-    static std::uint64_t stops_of(const typename Isa::loaded& g, std::int32_t state, std::index_sequence<S...>)
-    {
-        std::uint64_t found = 0;
-        ((state == static_cast<std::int32_t>(S) ? void(found = Isa::template stops<stops, S>(g)) : void()), ...);
-        return found;
-    }
-
     // In a state the masks do not follow (see masked_states): visits its
     // stops from `at_` on, group after group, until a row leads to a state
     // they follow, and goes on after that row's token. False when the text
@@ -322,7 +314,7 @@ private:
             const std::uint64_t live = end != group_units ? from & ((std::uint64_t{1} << end) - 1) : from;
             const std::uint64_t lfs = Isa::lfs(g) & text_lanes();
             bool took = false;
-            for (std::uint64_t visits = stops_of(g, lexer_.state(), std::make_index_sequence<states>{}) & live;
+            for (std::uint64_t visits = stops_in_state<Isa, stops>(g, lexer_.state()) & live;
                  visits != 0 && !took; visits &= visits - 1) {
                 const auto lane = static_cast<std::size_t>(std::countr_zero(visits));
                 const std::size_t position = at_.position + lane;

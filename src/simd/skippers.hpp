@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 
 #include "derived/stop_sets.hpp"
 #include "simd/bits.hpp"
@@ -175,6 +177,22 @@ private:
     std::uint32_t lines_before_ = 1;  // 1 + the LFs before the group; wraps on 2^32 lines
     group_view<std::size(Sets)> view_;
 };
+
+// The stops of `state` (known at run time) in a group an instruction set's
+// `Isa` loaded, from the stop sets `Sets`.
+template <class Isa, const auto& Sets, std::size_t... S>
+std::uint64_t stops_in_state(const typename Isa::loaded& g, std::int32_t state, std::index_sequence<S...>) noexcept
+{
+    std::uint64_t found = 0;
+    ((state == static_cast<std::int32_t>(S) ? void(found = Isa::template stops<Sets, S>(g)) : void()), ...);
+    return found;
+}
+
+template <class Isa, const auto& Sets>
+std::uint64_t stops_in_state(const typename Isa::loaded& g, std::int32_t state) noexcept
+{
+    return stops_in_state<Isa, Sets>(g, state, std::make_index_sequence<std::size(Sets)>{});
+}
 
 // Whether a skipper reads whole groups with an instruction set, which a walk
 // can then use to read the groups itself.
