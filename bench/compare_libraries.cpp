@@ -5,6 +5,7 @@
 // branch predictor to learn (see bench/README.md).
 //
 //   corvale_compare_libraries OLD_LIBRARY NEW_LIBRARY FUNCTION TEXT [--corpus=DIR] [--slice=KIB] [--passes=N]
+//                             [--rows-changed]
 //
 // OLD_LIBRARY and NEW_LIBRARY are two builds of libCorvaleParsers.so, at two
 // different paths (copy the old one aside before building the new one).
@@ -20,7 +21,9 @@
 // predictor holds. Prints the median speeds and the median ratio new/old with
 // its quartiles, and the ratio of the two libraries' times over all slices
 // (which a few slow slices of one weigh on); stops if the two libraries ever
-// answer differently.
+// answer differently, unless --rows-changed says that the new build's rows
+// differ (a new row may report more lines), when it counts the slices on
+// which they do.
 
 #include <dlfcn.h>
 
@@ -70,7 +73,7 @@ double quantile(std::vector<double> values, double fraction)
 {
     std::fprintf(stderr,
                  "usage: %s OLD_LIBRARY NEW_LIBRARY parse_vb|parse_c TEXT [--corpus=DIR] [--slice=KIB] "
-                 "[--passes=N]\n",
+                 "[--passes=N] [--rows-changed]\n",
                  program);
     std::exit(2);
 }
@@ -87,6 +90,8 @@ int main(int argc, char** argv)
     if (const char* from_environment = std::getenv("CORVALE_BENCH_CORPUS")) corpus = from_environment;
     std::size_t slice_kib = 256;
     int passes = 3;
+    bool rows_changed = false;
+    std::size_t slices_answered_differently = 0;
     for (int i = 5; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument.starts_with("--corpus="))
@@ -95,6 +100,8 @@ int main(int argc, char** argv)
             slice_kib = std::strtoul(argv[i] + 8, nullptr, 10);
         else if (argument.starts_with("--passes="))
             passes = std::atoi(argv[i] + 9);
+        else if (argument == "--rows-changed")
+            rows_changed = true;
         else
             usage(argv[0]);
     }
@@ -149,7 +156,9 @@ int main(int argc, char** argv)
                 seconds_of[which] += seconds;
                 speeds[which] = static_cast<double>(piece.size() * sizeof(char16_t)) / seconds / 1e9;
             }
-            if (answers[0] != answers[1]) {
+            if (answers[0] != answers[1] && rows_changed) {
+                ++slices_answered_differently;
+            } else if (answers[0] != answers[1]) {
                 std::fprintf(stderr, "the libraries answer differently on slice %zu of %s\n", slice,
                              text_name.c_str());
                 return 1;
@@ -164,5 +173,8 @@ int main(int argc, char** argv)
                 function.c_str(), text_name.c_str(), slice_kib, quantile(old_speeds, 0.5), quantile(new_speeds, 0.5),
                 quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75), ratios.size(),
                 seconds_of[0] / seconds_of[1]);
+    if (rows_changed)
+        std::printf("the libraries answered differently on %zu of %zu scans\n", slices_answered_differently,
+                    ratios.size());
     return 0;
 }

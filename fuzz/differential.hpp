@@ -17,7 +17,7 @@
 #include "frame/result_list.hpp"
 #include "frame/scan_frame.hpp"
 #include "fuzz_input.hpp"
-#include "text/instruction_sets.hpp"
+#include "simd/instruction_sets.hpp"
 #include "text/unit.hpp"
 
 namespace corvale_fuzz {

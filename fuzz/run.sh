@@ -23,6 +23,13 @@ mkdir -p "$build/findings"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# A target's dictionary: the one the build generated from the rows (see
+# fuzz/make_dictionary.cpp), or the checked-in one where there is none.
+dictionary_of() {
+    local family=${1%_differential}
+    if [ -f "$build/fuzz/$family.dict" ]; then echo "$build/fuzz/$family.dict"; else echo "fuzz/$family.dict"; fi
+}
+
 # One target; its exit status goes to <log>.status.
 fuzz_target() {
     local target=$1 log="$build/findings/$1.log" status=0
@@ -32,7 +39,7 @@ fuzz_target() {
     "$build/fuzz/${target}_fuzzer" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 \
-        -dict="fuzz/${target%_differential}.dict" \
+        -dict="$(dictionary_of "$target")" \
         -artifact_prefix="$build/findings/$target-" \
         "$scratch" "fuzz/corpus/$target" >"$log" 2>&1 || status=$?
     echo "$status" >"$log.status"

@@ -7,8 +7,8 @@
 
 #include "scan_results.hpp"
 #include "scanners/c_family.hpp"
-#include "scanners/c_family_bodies.hpp"
-#include "scanners/masked_states.hpp"
+#include "scanners/c_family_procedure_finder.hpp"
+#include "derived/state_shapes.hpp"
 
 namespace {
 

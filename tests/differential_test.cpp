@@ -21,9 +21,10 @@
 #include "frame/memory.hpp"
 #include "guarded_memory.hpp"
 #include "replace/replace.hpp"
+#include "row_tokens.hpp"
 #include "scanners/c_family.hpp"
 #include "scanners/visual_basic.hpp"
-#include "text/instruction_sets.hpp"
+#include "simd/instruction_sets.hpp"
 #include "text_file.hpp"
 
 namespace corvale {
@@ -126,41 +127,48 @@ void expect_same_lines(const unit* text, const std::string& what)
 std::u16string units_of(std::initializer_list<char16_t> list) { return std::u16string(list); }
 
 // Pieces of text where a skip could stop too late or count a line wrongly:
-// every token's first units in every case, the quote rules, comment openers
-// and closers, directives and both continuation forms, word boundaries of
-// every kind, and units whose low byte looks like one of those.
+// every row's token in every case, its prefixes and the units around it
+// (generated from the tables, row_tokens.hpp), and beside them the quote
+// rules, comment openers and closers, directives and both continuation
+// forms, word boundaries of every kind, and units whose low byte looks like
+// one of those.
 const std::vector<std::u16string>& fragments()
 {
-    static const std::vector<std::u16string> all = {
-        // Visual Basic keywords and comment words, in several cases and glued to word units.
-        u"Sub ", u"sub", u"SUB", u"sUb(", u"Function ", u"fUnCtIoN", u"function", u"Get", u"gEt ", u"Set ",
-        u"SET", u"Operator", u"oPeRaToR", u"End ", u"end", u"END", u"End Sub", u"Exit Sub", u"rem ", u"REM",
-        u"Rem", u"remark", u"sub_", u"_sub", u"sub2", u"2sub", u".Sub", u"su", u"fu", u"ge", u"se", u"op", u"en",
-        u"re", u"s", u"S", u"e", u"E", u"r", u"R",
-        // Quotes and comments of both languages.
-        u"'", u"''", u"\"", u"\"\"", u"\"\"\"", u"\\\"", u"\\'", u"\\\\", u"@\"", u"@", u"R\"(", u"r\"(", u"R\"",
-        u")\"", u"//", u"/*", u"*/", u"/", u"*", u"/*/", u"#", u"#include <a.h>", u"#define X \\",
-        u"\\\n", u"\\\r\n", u"\\", u"\\\r",
-        // Brackets and the shapes the C-family walk reports.
-        u"(", u")", u"{", u"}", u") {", u"){", u")\n{", u") /* c */ {", u")\r\n\t{", u"void f()", u"if (x) {",
-        u"};", u";",
-        // Digits, apostrophes and the units before them.
-        u"1'000'000", u"L'", u"x_'", u"9'", u"_'", u"a'b'", u"0", u"9", u"_", u"x", u"Z", u"a.",
-        // Blanks and line ends.
-        u" ", u"\t", u"\n", u"\r", u"\r\n", u"\n\n\n", u"\r\r",
-        // Latin-1 and other units, word units or not.
-        u"\u00E9", u"\u00C9", u"\u00AA", u"\u00B5", u"\u00B9", u"\u00D7", u"\u00FF", u"\u0416", u"\u4E00",
-        u"\u2014", u"\u3000", u"\uFF21", u"\u00E9Sub", u"Sub\u00E9", u"\u0416sub",
-        units_of({0xD800}), units_of({0xDC00}), units_of({0xD83D, 0xDE00}), units_of({0xFFFF}),
-        units_of({0x007F}), units_of({0x0080}), units_of({0xFF80}), units_of({0xFF7F}), units_of({0x8000}),
-        // Units whose low or high byte is a token unit or LF.
-        units_of({0x0127}), units_of({0x0122}), units_of({0x010A}), units_of({0x0A0A}), units_of({0x2722}),
-        units_of({0xFF0A}), units_of({0x0173}), units_of({0x7323}), units_of({0x2F2A}), units_of({0x0028}),
-        units_of({0x287B}), units_of({0x0140}),
-        // Units packed to a byte whose low seven bits are an ASCII word unit
-        // or a token's first unit.
-        units_of({0xFFDF}), units_of({0xFFE1}), units_of({0xFFB0}), units_of({0xFFF3}), units_of({0xFFA7}),
-    };
+    static const std::vector<std::u16string> all = [] {
+        std::vector<std::u16string> pieces = {
+            // Visual Basic keywords and comment words, in several cases and glued to word units.
+            u"Sub ", u"sub", u"SUB", u"sUb(", u"Function ", u"fUnCtIoN", u"function", u"Get", u"gEt ", u"Set ",
+            u"SET", u"Operator", u"oPeRaToR", u"End ", u"end", u"END", u"End Sub", u"Exit Sub", u"rem ", u"REM",
+            u"Rem", u"remark", u"sub_", u"_sub", u"sub2", u"2sub", u".Sub", u"su", u"fu", u"ge", u"se", u"op", u"en",
+            u"re", u"s", u"S", u"e", u"E", u"r", u"R",
+            // Quotes and comments of both languages.
+            u"'", u"''", u"\"", u"\"\"", u"\"\"\"", u"\\\"", u"\\'", u"\\\\", u"@\"", u"@", u"R\"(", u"r\"(", u"R\"",
+            u")\"", u"//", u"/*", u"*/", u"/", u"*", u"/*/", u"#", u"#include <a.h>", u"#define X \\",
+            u"\\\n", u"\\\r\n", u"\\", u"\\\r",
+            // Brackets and the shapes the C-family walk reports.
+            u"(", u")", u"{", u"}", u") {", u"){", u")\n{", u") /* c */ {", u")\r\n\t{", u"void f()", u"if (x) {",
+            u"};", u";",
+            // Digits, apostrophes and the units before them.
+            u"1'000'000", u"L'", u"x_'", u"9'", u"_'", u"a'b'", u"0", u"9", u"_", u"x", u"Z", u"a.",
+            // Blanks and line ends.
+            u" ", u"\t", u"\n", u"\r", u"\r\n", u"\n\n\n", u"\r\r",
+            // Latin-1 and other units, word units or not.
+            u"\u00E9", u"\u00C9", u"\u00AA", u"\u00B5", u"\u00B9", u"\u00D7", u"\u00FF", u"\u0416", u"\u4E00",
+            u"\u2014", u"\u3000", u"\uFF21", u"\u00E9Sub", u"Sub\u00E9", u"\u0416sub",
+            units_of({0xD800}), units_of({0xDC00}), units_of({0xD83D, 0xDE00}), units_of({0xFFFF}),
+            units_of({0x007F}), units_of({0x0080}), units_of({0xFF80}), units_of({0xFF7F}), units_of({0x8000}),
+            // Units whose low or high byte is a token unit or LF.
+            units_of({0x0127}), units_of({0x0122}), units_of({0x010A}), units_of({0x0A0A}), units_of({0x2722}),
+            units_of({0xFF0A}), units_of({0x0173}), units_of({0x7323}), units_of({0x2F2A}), units_of({0x0028}),
+            units_of({0x287B}), units_of({0x0140}),
+            // Units packed to a byte whose low seven bits are an ASCII word unit
+            // or a token's first unit.
+            units_of({0xFFDF}), units_of({0xFFE1}), units_of({0xFFB0}), units_of({0xFFF3}), units_of({0xFFA7}),
+        };
+        for (const auto& tokens : {row_tokens::visual_basic_tokens(), row_tokens::c_family_tokens()})
+            for (std::u16string& piece : row_tokens::fragments_of(tokens)) pieces.push_back(std::move(piece));
+        return pieces;
+    }();
     return all;
 }
 

@@ -391,11 +391,12 @@ TEST(GrowthRule, RunsThroughTheCapacitiesFrom4000)
 // 32-bit rule runs past it, and there is then no capacity.
 TEST(GrowthRule, MatchesThe32BitRuleWhereverItDoesNotWrap)
 {
+    // (Compared as std::size_t: with 64-bit pointers every 32-bit capacity is addressable.)
     const auto addressable = [](std::uint32_t capacity) {
-        return capacity <= max_capacity ? std::optional<std::size_t>(capacity) : std::nullopt;
+        return std::size_t{capacity} <= max_capacity ? std::optional<std::size_t>(capacity) : std::nullopt;
     };
     std::uint32_t capacity = 4000;
-    while (capacity <= UINT32_MAX / 3 && capacity <= max_capacity) {
+    while (capacity <= UINT32_MAX / 3 && std::size_t{capacity} <= max_capacity) {
         SCOPED_TRACE(capacity);
         for (const std::uint32_t need : {capacity - 1, capacity, capacity + capacity / 3}) {
             EXPECT_EQ(grown_capacity(capacity, need, 0, 0), addressable(grown_capacity_32(capacity, need)));

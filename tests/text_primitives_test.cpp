@@ -6,11 +6,11 @@
 
 #include "frame/memory.hpp"
 #include "text/fold.hpp"
-#include "text/instruction_sets.hpp"
+#include "simd/instruction_sets.hpp"
 #include "text/match.hpp"
-#include "text/nibble_classes.hpp"
-#include "text/stop_set.hpp"
-#include "text/unit_skip.hpp"
+#include "derived/nibble_tables.hpp"
+#include "derived/stop_sets.hpp"
+#include "simd/skippers.hpp"
 #include "text/word_chars.hpp"
 
 namespace corvale {
@@ -250,6 +250,52 @@ TEST(StopTables, ThirdUnitLookedAtOnlyAfterTwoLetters)
     EXPECT_TRUE(tables_stop(others, "r\"x"));
     EXPECT_TRUE(tables_stop(others, "su!"));
     EXPECT_FALSE(tables_stop(others, "rx("));
+}
+
+struct stop_case {
+    const char* bytes;
+    bool stops;
+};
+
+// Whether either table of a set stops at each case's bytes as the case says.
+void expect_tables_stop(const stop_set& set, std::initializer_list<stop_case> cases)
+{
+    const nibble_tables low = make_nibble_tables(set, 0);
+    const nibble_tables high = make_nibble_tables(set, 1);
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(tables_stop(low, c.bytes) || (high.usable && tables_stop(high, c.bytes)), c.stops);
+    }
+}
+
+TEST(StopTables, RulesBeyondEightBitsShareThemOrTakeASecondTable)
+{
+    // Twelve keywords and a comment opener: more groups of rules than one
+    // table's 8 bits, merged into its bits where that adds the fewest stops.
+    constexpr auto keywords = [] {
+        stop_set s;
+        for (const unit* token : {u"sub", u"function", u"get", u"set", u"operator", u"end", u"property", u"rem",
+                                  u"zq", u"xw", u"jv", u"kk", u"'"})
+            s.add_token(token, true);
+        return s;
+    }();
+    static_assert(nibble_table_count(keywords) == 1);
+    expect_tables_stop(keywords, {{"sub ", true}, {"Prop", true}, {"zq!", true}, {"KK ", true}, {"jv(", true},
+                                  {"'x ", true}, {"pq ", false}, {"sx ", false}, {"kx ", false}});
+
+    // Nine first units with four next units each: no two bits merge (their
+    // next units would not fit one list), so bits 8 on take a second table.
+    constexpr auto crowded = [] {
+        stop_set s;
+        for (const unit* token : {u"ab", u"ac", u"ad", u"ae", u"bf", u"bg", u"bh", u"bi", u"cj", u"ck", u"cl", u"cm",
+                                  u"dn", u"do", u"dp", u"dq", u"er", u"es", u"et", u"eu", u"fa", u"fb", u"fc", u"fd",
+                                  u"ge", u"gf", u"gg", u"gh", u"hi", u"hj", u"hk", u"hl", u"im", u"in", u"io", u"ip"})
+            s.add_token(token, false);
+        return s;
+    }();
+    static_assert(nibble_table_count(crowded) == 2);
+    expect_tables_stop(crowded, {{"ab ", true}, {"bi ", true}, {"hl ", true}, {"ip ", true}, {"IM ", true},
+                                 {"az ", false}, {"bb ", false}, {"iq ", false}});
 }
 
 TEST(StopTables, WholeWordsOfThreeUnitsEndBeforeNoWordUnit)

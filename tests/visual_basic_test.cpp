@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "scan_results.hpp"
-#include "scanners/masked_states.hpp"
+#include "derived/state_shapes.hpp"
 #include "scanners/visual_basic.hpp"
 
 namespace {
@@ -77,7 +77,7 @@ TEST(VisualBasic, LeavesTheCallersTextUnchanged)
 }
 
 // Strings and comments are followed from masks only in tables of the shapes
-// the walk over groups knows (see masked_states.hpp); any other table is
+// the walk over groups knows (see state_shapes.hpp); any other table is
 // walked stop by stop, so a row that breaks a shape must be seen.
 namespace shapes {
 
@@ -131,8 +131,7 @@ TEST(VisualBasic, MaskedStatesOnlyInTablesOfTheirShape)
     EXPECT_EQ(own.toggle, u'"');
     EXPECT_EQ(own.line, corvale::visual_basic::comment);
     EXPECT_EQ(own.line_opener, u'\'');
-    ASSERT_NE(own.line_word, nullptr);
-    EXPECT_EQ(std::u16string(own.line_word, own.line_word_length), u"rem");
+    EXPECT_EQ(std::u16string(own.line_word.data(), own.line_word_length), u"rem");
 
     // The line state's opener is taken from masks only where that unit
     // alone opens it wherever it stands in code.
@@ -153,8 +152,8 @@ TEST(VisualBasic, MaskedStatesOnlyInTablesOfTheirShape)
         EXPECT_EQ(c.found.line_opener, 0);
     }
     // Nor a word that is not one of letters alone, matched whole.
-    EXPECT_EQ(corvale::find_masked_states(shapes::comment_word_of_a_digit, shapes::no_keyword).line_word, nullptr);
-    EXPECT_EQ(corvale::find_masked_states(shapes::comment_word_not_whole, shapes::no_keyword).line_word, nullptr);
+    EXPECT_EQ(corvale::find_masked_states(shapes::comment_word_of_a_digit, shapes::no_keyword).line_word_length, 0U);
+    EXPECT_EQ(corvale::find_masked_states(shapes::comment_word_not_whole, shapes::no_keyword).line_word_length, 0U);
 
     struct shape_case {
         const char* name;
@@ -165,12 +164,13 @@ TEST(VisualBasic, MaskedStatesOnlyInTablesOfTheirShape)
          corvale::find_masked_states(shapes::escaped_string, shapes::no_keyword)},
         {"a comment continued on the next line",
          corvale::find_masked_states(shapes::continued_comment, shapes::no_keyword)},
-        {"a state of neither shape", corvale::find_masked_states(shapes::fourth_state, shapes::no_keyword)},
         {"a string opened inside a comment",
          corvale::find_masked_states(shapes::string_from_a_comment, shapes::no_keyword)},
         {"a keyword beginning with the quotation mark",
          corvale::find_masked_states(corvale::visual_basic::transitions, shapes::keyword_at_quote)},
     };
+    // A state of neither shape, entered from code, is visited beside them.
+    EXPECT_TRUE(corvale::find_masked_states(shapes::fourth_state, shapes::no_keyword).usable);
     for (const shape_case& c : unusable) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(c.found.usable);

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "text/match.hpp"
-#include "text/unit_skip.hpp"
-#include "text/unit_skip_x86.hpp"
+#include "simd/skippers.hpp"
+#include "simd/x86.hpp"
 
 namespace corvale::replacement {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "text/instruction_sets.hpp"
+#include "simd/instruction_sets.hpp"
 #include "text/unit.hpp"
 
 namespace corvale::replacement {

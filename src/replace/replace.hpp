@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/instruction_sets.hpp"
+#include "simd/instruction_sets.hpp"
 #include "text/unit.hpp"
 
 namespace corvale::replacement {

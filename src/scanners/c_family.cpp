@@ -13,7 +13,7 @@
 // `row_stops`), and finds the end of a comment, a directive or a literal with
 // escapes from the group's masks without visiting (see `shapes`). That tells
 // it which lanes of the group are code that no row took; it then counts the
-// brackets of those lanes from the group's masks (see c_family_bodies.hpp).
+// brackets of those lanes from the group's masks (see c_family_procedure_finder.hpp).
 // Groups of code that hold no stop, about half of a source, go through a
 // loop of their own that only counts their brackets and LFs.
 
@@ -26,10 +26,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "scanners/c_family_bodies.hpp"
-#include "scanners/masked_states.hpp"
-#include "scanners/skipping_walk.hpp"
-#include "scanners/unrolled_rows.hpp"
+#include "scanners/c_family_procedure_finder.hpp"
+#include "derived/state_shapes.hpp"
+#include "simd/skipping_walk.hpp"
+#include "derived/unrolled_rows.hpp"
 #include "text/fold.hpp"
 #include "text/match.hpp"
 #include "text/word_chars.hpp"
@@ -58,7 +58,7 @@ constexpr std::array<in_code, 0x80> code_units = [] {
     return kinds;
 }();
 
-// The states the group walk follows from masks (see masked_states.hpp).
+// The states the group walk follows from masks (see state_shapes.hpp).
 constexpr auto shapes = find_state_shapes<states>(transitions);
 
 in_code kind_in_code(unit u) noexcept { return u < 0x80 ? code_units[u] : in_code::other; }
@@ -126,7 +126,7 @@ private:
 template <class Skipper>
 class unit_walker {
 public:
-    unit_walker(const unit* text, result_list& results) noexcept : text_(text), bodies_(results), skipper_(text) {}
+    unit_walker(const unit* text, result_list& results) noexcept : text_(text), finder_(results), skipper_(text) {}
 
     bool run() noexcept
     {
@@ -140,7 +140,7 @@ public:
                     continue;
                 }
             }
-            if (lexer_.state() == code && !bodies_.count(fold(at_p), [&] { return line_of(p); })) return false;
+            if (lexer_.state() == code && !finder_.count(fold(at_p), [&] { return line_of(p); })) return false;
             p = next_stop(p + 1);
         }
         return true;
@@ -157,16 +157,16 @@ private:
     std::size_t next_stop(std::size_t p) noexcept
     {
         const std::int32_t state = lexer_.state();
-        if (state != code || !bodies_.after_close_paren()) return skipper_.next(p, state);
+        if (state != code || !finder_.after_close_paren()) return skipper_.next(p, state);
         while (kind_in_code(text_[p]) == in_code::blank) ++p;
         const std::size_t stop = skipper_.next(p, state);
-        if (stop != p) bodies_.passed_significant_unit();
+        if (stop != p) finder_.passed_significant_unit();
         return stop;
     }
 
     const unit* text_;
     lexer lexer_;
-    bodies bodies_;
+    procedure_finder finder_;
     Skipper skipper_;
 };
 
@@ -174,7 +174,7 @@ private:
 template <class Isa>
 class group_walker {
 public:
-    group_walker(const unit* text, result_list& results) noexcept : text_(text), bodies_(results) {}
+    group_walker(const unit* text, result_list& results) noexcept : text_(text), finder_(results) {}
 
     bool run() noexcept
     {
@@ -256,7 +256,7 @@ private:
             return static_cast<std::int32_t>(lines_before_ + count_bits(lfs & up_to));
         };
         using lowest = std::conditional_t<Isa::gathers_bits, lowest_from_sequence<Isa>, lowest_from_lanes>;
-        return bodies_.count_group(brackets.limited_to(code_lanes), significant, line_of, lowest{});
+        return finder_.count_group(brackets.limited_to(code_lanes), significant, line_of, lowest{});
     }
 
     // Where the current state ends in the lanes `live` (from `lane` on) of
@@ -351,15 +351,6 @@ private:
         return escaped | after_odd_runs(escapes);
     }
 
-    template <std::size_t... S>
-    static std::uint64_t stops_of(const typename Isa::loaded& g, std::int32_t state, std::index_sequence<S...>)
-    {
-        std::uint64_t found = 0;
-        ((state == static_cast<std::int32_t>(S) ? void(found = Isa::template stops<row_stops, S>(g)) : void()),
-         ...);
-        return found;
-    }
-
     // The group `g` at text position `position`, from `lane` on (its lanes of
     // the text: `text_lanes`), with its stops in code if classified already
     // (`code_stops`; 0 if not). `lane` comes out where the walk goes on,
@@ -396,7 +387,7 @@ private:
             // Visits up to the first that takes a token: the lanes after it
             // are seen anew, in the state it leads to.
             bool took = false;
-            for (std::uint64_t visits = stops_of(g, state, std::make_index_sequence<states>{}) & live; visits != 0;
+            for (std::uint64_t visits = stops_in_state<Isa, row_stops>(g, state) & live; visits != 0;
                  visits &= visits - 1) {
                 std::size_t p = position + static_cast<std::size_t>(std::countr_zero(visits));
                 if (lexer_.take_row(text_, p)) {
@@ -450,7 +441,7 @@ private:
 
     const unit* text_;
     lexer lexer_;
-    bodies bodies_;
+    procedure_finder finder_;
     std::uint32_t lines_before_ = 1;  // 1 + the LFs before the group; wraps on 2^32 lines
     bool escape_carry_ = false;       // in an escaped literal, lane 0 of the next group is escaped
 };
@@ -467,8 +458,9 @@ constexpr bool rows_count_their_lfs = [] {
 // The walk, for any skipper (see skipping_walk.hpp).
 struct skipping {
     // The group walk finds the lowest depth of a group's brackets from their
-    // sequence where the instruction set gathers bits.
-    static constexpr bool gathers_bits = rows_count_their_lfs;
+    // sequence where the instruction set gathers bits. (Read only where the
+    // build carries AVX2 with BMI2: 64-bit x86.)
+    [[maybe_unused]] static constexpr bool gathers_bits = rows_count_their_lfs;
 
     template <class Skipper>
     static bool run(const unit* text, result_list& results) noexcept

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "frame/result_list.hpp"
-#include "scanners/first_unit_index.hpp"
-#include "scanners/stop_sets.hpp"
+#include "derived/first_unit_index.hpp"
+#include "derived/stop_sets.hpp"
 #include "scanners/transition_rows.hpp"
-#include "text/instruction_sets.hpp"
+#include "simd/instruction_sets.hpp"
 #include "text/unit.hpp"
 
 namespace corvale::c_family {

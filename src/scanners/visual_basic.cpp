@@ -7,7 +7,7 @@
 // One unit at a time, a skipper finds those positions. With a vector
 // instruction set, the walk reads the text a group of units at a time and
 // follows strings and comments from the group's masks of quotation marks,
-// comment openers and LFs (see masked_states.hpp): it visits only the
+// comment openers and LFs (see state_shapes.hpp): it visits only the
 // possible keywords in code, and the comment openers the masks cannot
 // decide. It lists the visits of many groups before making them (see
 // group_walker).
@@ -19,10 +19,10 @@
 #include <cstddef>
 #include <utility>
 
-#include "scanners/masked_states.hpp"
-#include "scanners/skipping_walk.hpp"
-#include "scanners/unrolled_rows.hpp"
-#include "text/branch_free.hpp"
+#include "derived/state_shapes.hpp"
+#include "simd/skipping_walk.hpp"
+#include "derived/unrolled_rows.hpp"
+#include "simd/bits.hpp"
 #include "text/fold.hpp"
 #include "text/match.hpp"
 
@@ -33,36 +33,22 @@ namespace {
 inline constexpr masked_states masked = find_masked_states(
     transitions, [](unit u) { return u < 0x80 && keyword_index.first[0][u] != keyword_index.none; });
 
-// The rules at one position: the state they keep and the step that changes it.
-class rules {
+// The lexical state and the transition rows that change it.
+class lexer {
 public:
-    explicit rules(result_list& results) noexcept : results_(results) {}
-
     std::int32_t state() const noexcept { return state_; }
     void enter(std::int32_t state) noexcept { state_ = state; }
 
-    // At p: the keyword rows (in code), then the transition rows. Moves p to
-    // the last unit of the token a row took. `line_at(p)` counts the LFs up
-    // to p, as a skipper does. False when the list could not grow.
-    template <class LineAt>
-    bool visit(const unit* text, std::size_t& p, LineAt line_at) noexcept
+    // What the rows taken so far add to a skipper's line count: less the LFs
+    // inside their tokens, which the skipper counts and the reference walk
+    // steps over (wraps like the count itself).
+    std::uint32_t line_adjustment() const noexcept { return line_adjustment_; }
+
+    // The first row leaving the current state that applies at p, whose unit,
+    // folded, is `u`: takes it and moves p past its token. False when none
+    // applies.
+    bool take_row(const unit* text, std::size_t& p, unit u) noexcept
     {
-        const unit u = fold(text[p]);
-
-        // Keywords before transitions, and only in code.
-        if (state_ == code) {
-            const std::uint8_t keyword = first_matching_row<keywords, every_row>(text, p, u);
-            if (keyword != no_row) {
-                const bool closing = keywords[keyword].closing;
-                if (!after_closer_ && !closing) {
-                    // wraps rather than overflows on texts of 2^32 lines
-                    const std::uint32_t line = line_at(p) - lfs_stepped_over_;
-                    if (!results_.append(static_cast<std::int32_t>(line))) return false;
-                }
-                after_closer_ = closing;
-            }
-        }
-
         // In code, where the walk visits most, the rows are tried unrolled.
         const std::uint8_t taken =
             state_ == code ? first_matching_row<transitions, rows_leaving<code>>(text, p, u)
@@ -72,20 +58,57 @@ public:
                                  return row.whole_word ? whole_word_rest_matches_folding(text, p, row.token, length)
                                                        : rest_matches_folding(text, p, row.token, length);
                              });
-        if (taken != no_row) {
-            state_ = transitions[taken].to;
-            p += static_cast<std::size_t>(transitions[taken].length) - 1;
-            lfs_stepped_over_ += transition_lfs[taken];
-        }
+        if (taken == no_row) return false;
+        state_ = transitions[taken].to;
+        p += static_cast<std::size_t>(transitions[taken].length);
+        line_adjustment_ -= transition_lfs[taken];
+        return true;
+    }
+
+private:
+    std::int32_t state_ = code;
+    std::uint32_t line_adjustment_ = 0;
+};
+
+// The keyword rows, in code: the procedures they report.
+class procedure_finder {
+public:
+    explicit procedure_finder(result_list& results) noexcept : results_(results) {}
+
+    // At p, whose unit, folded, is `u`: reports a procedure keyword's line,
+    // which `line_of()` gives, unless an `end` came before it. False when the
+    // list could not grow.
+    template <class LineOf>
+    bool look_at(const unit* text, std::size_t p, unit u, LineOf line_of) noexcept
+    {
+        const std::uint8_t keyword = first_matching_row<keywords, every_row>(text, p, u);
+        if (keyword == no_row) return true;
+        const bool closing = keywords[keyword].closing;
+        if (!after_closer_ && !closing && !results_.append(static_cast<std::int32_t>(line_of()))) return false;
+        after_closer_ = closing;
         return true;
     }
 
 private:
     result_list& results_;
-    std::int32_t state_ = code;
     bool after_closer_ = false;
-    std::uint32_t lfs_stepped_over_ = 0;  // inside tokens taken: the walk never counts them
 };
+
+// At p: the keyword rows (in code), then the transition rows, as the
+// reference walk tries them. Moves p past the token a row took. `line_at(p)`
+// counts the LFs up to p, as a skipper does. False when the list could not
+// grow.
+template <class LineAt>
+bool visit(lexer& lexer, procedure_finder& finder, const unit* text, std::size_t& p, LineAt line_at) noexcept
+{
+    const unit u = fold(text[p]);
+    // Keywords before transitions, and only in code.
+    if (lexer.state() == code &&
+        !finder.look_at(text, p, u, [&] { return line_at(p) + lexer.line_adjustment(); }))
+        return false;
+    lexer.take_row(text, p, u);
+    return true;
+}
 
 // A group's masks in the state it starts in: the count of toggles flipped
 // in a string, the line state open from its first lane in the line state.
@@ -136,7 +159,7 @@ std::uint64_t line_opener_lanes(const typename Isa::loaded& g, std::uint64_t cod
 {
     std::uint64_t lanes = 0;
     if constexpr (masked.line_opener != 0) lanes = Isa::template holding<masked.line_opener>(g);
-    if constexpr (masked.line_word != nullptr) {
+    if constexpr (masked.line_word_length != 0) {
         // (The first unit is a small letter: its capital too.)
         constexpr unit first_unit = masked.line_word[0];
         const std::uint64_t firsts =
@@ -158,7 +181,7 @@ template <class Isa>
 class group_walker {
 public:
     group_walker(const unit* text, result_list& results) noexcept
-        : text_(text), first_(first_group_of(text)), rules_(results)
+        : text_(text), first_(first_group_of(text)), finder_(results)
     {
     }
 
@@ -170,9 +193,11 @@ public:
         // is kept short while visits take tokens, and grows while none do.
         std::size_t limit = batch;
         for (;;) {
+            if constexpr (other_states)
+                if (!followed_by_masks(lexer_.state()) && !visit_to_masked_state()) return true;
             std::size_t count = 0;
             std::size_t listed = 0;
-            std::int32_t state = rules_.state();
+            std::int32_t state = lexer_.state();
             bool ended = false;
             round_position_ = at_.position;
             // The round's first group may be the text's first, or be read
@@ -200,9 +225,9 @@ public:
                     round_position_ + entry.offset + static_cast<std::size_t>(std::countr_zero(visits));
                 const std::uint32_t line = entry.lines_before + count_bits(entry.lfs & (bit ^ (bit - 1)));
                 std::size_t p = position;
-                rules_.enter(code);
-                if (!rules_.visit(text_, p, [&](std::size_t) { return line; })) return false;
-                if (rules_.state() != code || p != position) {
+                lexer_.enter(code);
+                if (!visit(lexer_, finder_, text_, p, [&](std::size_t) { return line; })) return false;
+                if (p != position) {
                     restart_after(position, line, p);
                     took = true;
                     break;
@@ -218,7 +243,7 @@ public:
             }
             if (ended) return true;
             limit = limit * 2 < batch ? limit * 2 : batch;
-            rules_.enter(state);
+            lexer_.enter(state);
         }
     }
 
@@ -240,7 +265,7 @@ private:
         std::uint64_t lfs;
     };
 
-    // After the visit at `position` (on `line`) took a token that ends at p:
+    // After the visit at `position` (on `line`) took a token that ends before p:
     // the walk goes on after it, from its group or the next (a token is
     // shorter than a group), with the LFs before that group counted again
     // from the visit's line.
@@ -249,7 +274,7 @@ private:
         const std::size_t lane = (position + first_.lane) % group_units;  // lane 0 lies at -first_.lane
         const std::size_t group_position = position - lane;
         at_ = {reinterpret_cast<std::uintptr_t>(text_) + group_position * sizeof(unit), group_position,
-               p + 1 - group_position};
+               p - group_position};
         typename Isa::loaded g;
         Isa::load(text_, at_.group, g);
         const std::uint64_t lfs = Isa::lfs(g) & text_lanes();
@@ -260,6 +285,51 @@ private:
             at_.group += group_bytes;
             at_.position += group_units;
             at_.lane -= group_units;
+        }
+    }
+
+    static constexpr bool followed_by_masks(std::int32_t state) noexcept
+    {
+        return state == code || state == masked.toggled || state == masked.line;
+    }
+
+    // Whether the rows name a state the masks do not follow.
+    static constexpr bool other_states = [] {
+        for (const transition_row& row : transitions)
+            if (row.token != nullptr && !(followed_by_masks(row.from) && followed_by_masks(row.to))) return true;
+        return false;
+    }();
+
+    // In a state the masks do not follow (see masked_states): visits its
+    // stops from `at_` on, group after group, until a row leads to a state
+    // they follow, and goes on after that row's token. False when the text
+    // ends first.
+    bool visit_to_masked_state() noexcept
+    {
+        for (;;) {
+            typename Isa::loaded g;
+            Isa::load(text_, at_.group, g);
+            const std::uint64_t from = ~std::uint64_t{0} << at_.lane;
+            const auto end = static_cast<std::size_t>(std::countr_zero(Isa::template holding<nul>(g) & from));
+            const std::uint64_t live = end != group_units ? from & ((std::uint64_t{1} << end) - 1) : from;
+            const std::uint64_t lfs = Isa::lfs(g) & text_lanes();
+            bool took = false;
+            for (std::uint64_t visits = stops_in_state<Isa, stops>(g, lexer_.state()) & live;
+                 visits != 0 && !took; visits &= visits - 1) {
+                const auto lane = static_cast<std::size_t>(std::countr_zero(visits));
+                const std::size_t position = at_.position + lane;
+                std::size_t p = position;
+                took = lexer_.take_row(text_, p, fold(text_[p]));
+                const std::uint64_t up_to_visit = ~std::uint64_t{0} >> (group_units - 1 - lane);
+                if (took) restart_after(position, lines_before_ + count_bits(lfs & up_to_visit), p);
+            }
+            if (took) {
+                if (followed_by_masks(lexer_.state())) return true;
+                continue;
+            }
+            if (end != group_units) return false;
+            lines_before_ += count_bits(lfs);
+            next_group();
         }
     }
 
@@ -350,6 +420,22 @@ private:
     // live lane when it starts in the line state. False when a string goes
     // on past an LF outside the line state: the lines must then be followed
     // one by one.
+    //
+    // A group of two lines (lane 0 first, `|` the LF; a carry moves to the
+    // right): the toggle count is odd at the LF, so the lanes after it are
+    // flipped back; the apostrophe inside the string opens nothing, the one
+    // after it fills its line through the LF.
+    //   text                  s = "it's" ' say "hi|t = 1
+    //   toggles               ....1....1.......1........
+    //   openers               .......1...1..............
+    //   inside (coming in)    ....11111........111111111
+    //   runs = ~lfs           11111111111111111111.11111
+    //   odd_at_end            ....................1.....
+    //   in_line               ....11111........1111.....
+    //   open                  ...........1..............
+    //   filled                ...........1111111111.....
+    //   code: ~(in_line | filled | toggles)
+    //                         1111......1..........11111
     static bool follow_lines(std::uint64_t openers, std::uint64_t lfs, std::uint64_t live,
                              std::uint64_t string_at_start, std::uint64_t line_state_start, std::uint64_t& inside,
                              std::uint64_t& lines) noexcept
@@ -399,7 +485,8 @@ private:
 
     const unit* text_;
     const first_group first_;  // of the text
-    rules rules_;
+    lexer lexer_;
+    procedure_finder finder_;
     where at_{};
     std::size_t round_position_ = 0;  // of the round's first group's lane 0
     std::uint32_t lines_before_ = 1;  // 1 + the LFs before the group; wraps on 2^32 lines
@@ -410,9 +497,36 @@ private:
     std::array<listed_group, batch + 1> groups_{};
 };
 
+// The walk one unit at a time, with a skipper.
+template <class Skipper>
+class unit_walker {
+public:
+    unit_walker(const unit* text, result_list& results) noexcept : text_(text), finder_(results), skipper_(text) {}
+
+    bool run() noexcept
+    {
+        const auto line_at = [&](std::size_t p) { return skipper_.line_at(p); };
+        // The first position is always visited: a skipper reads the unit
+        // before a position, and there is none before the first.
+        for (std::size_t p = 0; text_[p] != nul;) {
+            const std::size_t visited = p;
+            if (!visit(lexer_, finder_, text_, p, line_at)) return false;
+            p = skipper_.next(p == visited ? p + 1 : p, lexer_.state());
+        }
+        return true;
+    }
+
+private:
+    const unit* text_;
+    lexer lexer_;
+    procedure_finder finder_;
+    Skipper skipper_;
+};
+
 // The walk, for any skipper (see skipping_walk.hpp).
 struct skipping {
-    static constexpr bool gathers_bits = false;
+    // (Read only where the build carries AVX2 with BMI2: 64-bit x86.)
+    [[maybe_unused]] static constexpr bool gathers_bits = false;
 
     template <class Skipper>
     static bool run(const unit* text, result_list& results) noexcept
@@ -421,14 +535,7 @@ struct skipping {
             // The walk loads the groups itself, with the skipper's instruction set.
             return group_walker<typename Skipper::isa>(text, results).run();
         } else {
-            Skipper skipper(text);
-            rules walk(results);
-            const auto line_at = [&](std::size_t p) { return skipper.line_at(p); };
-            // The first position is always visited: a skipper reads the unit
-            // before a position, and there is none before the first.
-            for (std::size_t p = 0; text[p] != nul; p = skipper.next(p + 1, walk.state()))
-                if (!walk.visit(text, p, line_at)) return false;
-            return true;
+            return unit_walker<Skipper>(text, results).run();
         }
     }
 };

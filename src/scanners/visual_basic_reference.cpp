@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "scanners/unit_walk.hpp"
+#include "scanners/reference_walk.hpp"
 #include "text/match.hpp"
 
 namespace corvale::visual_basic::reference {

@@ -48,4 +48,11 @@ inline bool is_alnum(unit u) noexcept
 
 inline bool is_word_char(unit u) noexcept { return u == u'_' || is_alnum(u); }
 
+// The ASCII units that surely are word units; any other unit may or may not be.
+constexpr bool is_ascii_word_unit(unit u) noexcept
+{
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') ||
+           u == u'_';
+}
+
 }  // namespace corvale

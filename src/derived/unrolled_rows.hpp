@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "scanners/first_unit_index.hpp"
+#include "derived/first_unit_index.hpp"
 #include "text/fold.hpp"
 #include "text/match.hpp"
 #include "text/unit.hpp"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "frame/result_list.hpp"
-#include "text/instruction_sets.hpp"
+#include "simd/instruction_sets.hpp"
 #include "text/unit.hpp"
-#include "text/unit_skip.hpp"
-#include "text/unit_skip_x86.hpp"
+#include "simd/skippers.hpp"
+#include "simd/x86.hpp"
 
 namespace corvale {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "scanners/transition_rows.hpp"
-#include "text/stop_set.hpp"
+#include "derived/stop_sets.hpp"
 #include "text/unit.hpp"
 
 namespace corvale {
@@ -19,8 +19,8 @@ namespace corvale {
 //   those from one of the units up to the next (see prefix_xor);
 // - a line state: left only by an LF, back to code. It runs from the token
 //   that opened it to the next LF.
-// Both are found from the rows at compile time; for a table of any other
-// shape `usable` is false, and the walk visits every stop instead.
+// Both are found from the rows at compile time; for a table without them
+// `usable` is false, and the walk visits every stop instead.
 // A unit that opens the line state by itself wherever it stands in code (a
 // row of that unit alone, the first in code for it, and no keyword beginning
 // with it) is the `line_opener`: the walk takes it from the group's mask of
@@ -28,13 +28,18 @@ namespace corvale {
 // that opens it (`line_word`, of `line_word_length` units: a row of a whole
 // word of ASCII letters, the first in code for its first unit, with which
 // no keyword begins) wherever the masks show the units around it.
+// States besides these three the walk follows by visiting their stops;
+// rows lead into them only from code or from each other (the shapes above
+// ask that of the toggled and the line state).
 struct masked_states {
+    static constexpr std::size_t max_line_word = 8;
+
     bool usable = false;
     std::int32_t toggled = 0;
     unit toggle = 0;
     std::int32_t line = 0;
     unit line_opener = 0;
-    const unit* line_word = nullptr;
+    std::array<unit, max_line_word> line_word{};  // 0 units long: none
     std::size_t line_word_length = 0;
 };
 
@@ -289,21 +294,18 @@ constexpr masked_states find_masked_states(const Row (&rows)[Rows], KeywordFirst
     if (found.toggled == 0 || found.line == 0) return {};
     for (const Row& row : rows) {
         if (row.token == nullptr) continue;
-        for (const std::int32_t state : {row.from, row.to})
-            if (state != code_state && state != found.toggled && state != found.line) return {};
-    }
-    for (const Row& row : rows) {
-        if (row.token == nullptr) continue;
         const unit u = row.token[0];
         const bool opens = row.from == code_state && row.to == found.line && !keyword_first(u) &&
                            first_in_code(rows, row);
         if (opens && found.line_opener == 0 && one_unit_from_code(row, u, found.line) && exact_unit(u) && u != lf)
             found.line_opener = u;
-        if (opens && found.line_word == nullptr && row.whole_word && row.length > 1 && row.length <= 8) {
+        if (opens && found.line_word_length == 0 && row.whole_word && row.length > 1 &&
+            static_cast<std::size_t>(row.length) <= masked_states::max_line_word) {
             bool letters = true;
             for (std::int32_t k = 0; k < row.length; ++k) letters = letters && is_small_ascii_letter(row.token[k]);
             if (letters) {
-                found.line_word = row.token;
+                for (std::size_t k = 0; k < found.line_word.size() && row.token[k] != nul; ++k)
+                    found.line_word[k] = row.token[k];
                 found.line_word_length = static_cast<std::size_t>(row.length);
             }
         }

@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
+#include "text/fold.hpp"
 #include "text/unit.hpp"
+#include "text/word_chars.hpp"
 
 namespace corvale {
 
@@ -105,15 +108,54 @@ struct stop_set {
     }
 };
 
-// The units a folded token unit stands for in the text: a small ASCII letter
-// also stands for its capital.
-constexpr bool is_small_ascii_letter(unit u) noexcept { return u >= u'a' && u <= u'z'; }
-
-// The ASCII units that surely are word units; any other unit may or may not be.
-constexpr bool is_ascii_word_unit(unit u) noexcept
+// A scanner's stop sets, one per lexical state (indexed by the state's value),
+// from its transition rows: in each state a walk must stop wherever a row
+// leaving that state may begin. `whole_word(row)` says whether the row's token
+// is matched only as a whole word. A scanner adds what its walk itself must
+// see (keywords, brackets) to the sets this returns.
+template <std::size_t States, class Row, std::size_t Rows, class WholeWord>
+constexpr std::array<stop_set, States> stop_sets_from_rows(const Row (&rows)[Rows], WholeWord whole_word)
 {
-    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') ||
-           u == u'_';
+    std::array<stop_set, States> sets{};
+    for (const Row& row : rows)
+        if (row.token != nullptr) sets[static_cast<std::size_t>(row.from)].add_token(row.token, whole_word(row));
+    return sets;
+}
+
+// A stop set's rules looked up by unit, for walking one unit at a time.
+struct stop_lookup {
+    // For each unit below 0x80 as it stands in the text: the index of its
+    // rule plus 1, or 0 when it stops nothing.
+    std::array<std::uint8_t, 0x80> rule_of{};
+    // Some rule begins with a unit from 0x80 up; such units are looked up
+    // among the rules one by one.
+    bool non_ascii_rules = false;
+
+    constexpr stop_lookup() = default;
+    constexpr explicit stop_lookup(const stop_set& set)
+    {
+        for (std::size_t i = 0; i < set.rule_count; ++i) {
+            const unit first = set.rules[i].first;
+            const auto index = static_cast<std::uint8_t>(i + 1);
+            if (first >= 0x80) {
+                non_ascii_rules = true;
+                continue;
+            }
+            rule_of[first] = index;
+            if (is_small_ascii_letter(first)) rule_of[first - 0x20] = index;
+        }
+    }
+};
+
+// True when `rule` lets a walk in front of text[q] (not NUL, q > 0) stop there.
+inline bool rule_stops(const stop_rule& rule, const unit* text, std::size_t q) noexcept
+{
+    if (rule.needs_left_boundary && is_ascii_word_unit(text[q - 1])) return false;
+    if (rule.any_next) return true;
+    const unit next = fold(text[q + 1]);  // at most the NUL
+    for (std::size_t i = 0; i < rule.second_count; ++i)
+        if (rule.seconds[i] == next) return true;
+    return false;
 }
 
 }  // namespace corvale

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "frame/result_list.hpp"
-#include "text/branch_free.hpp"
+#include "simd/bits.hpp"
 #include "text/unit.hpp"
-#include "text/unit_skip.hpp"
+#include "simd/skippers.hpp"
 
 namespace corvale::c_family {
 
@@ -110,9 +110,10 @@ struct lowest_from_sequence {
     }
 };
 
-class bodies {
+// The brackets of code that no row took: the bodies of functions they open.
+class procedure_finder {
 public:
-    explicit bodies(result_list& results) noexcept : results_(results) {}
+    explicit procedure_finder(result_list& results) noexcept : results_(results) {}
 
     // A unit of code that no row took, at a position whose line
     // `line_of()` gives. The depths never go below 0; while armed, only the
@@ -207,7 +208,17 @@ private:
     // The lanes whose last significant unit before them is `)`: those right
     // after a `)` and, through a run of blank lanes (or lanes that are not
     // code), the lane that ends the run. Adding a run's first lane to the
-    // run carries past its end.
+    // run carries past its end. Lane 0 first, `|` an LF, a carry moving to
+    // the right: the `{` at lane 7 follows `)` across blanks and an LF; the
+    // one at lane 16 follows `;`.
+    //   text                  f(a) | {x} g() ;{
+    //   close_paren           ...1.........1...
+    //   blank                 ....111...1...1..
+    //   follows               ....1.........1..
+    //   (follows & blank) + blank
+    //                         .......1..1....1.
+    //   result                ....1..1......11.
+    //   result & open_brace   .......1.........
     std::uint64_t after_close_paren_lanes(const group_brackets& m, std::uint64_t significant) const noexcept
     {
         const std::uint64_t blank = ~significant;

@@ -1,5 +1,5 @@
 // Classification of aligned groups of 64 units for one x86 instruction set.
-// Included once per set (see unit_skip_x86.hpp), inside that set's namespace,
+// Included once per set (in sse2.hpp, avx2.hpp and avx512.hpp), inside that set's namespace,
 // with CORVALE_GROUP_TARGET naming the function attribute that enables the
 // set and `vector` the set's few vector operations. Every function here
 // carries the attribute, since it calls functions that do (and so there are
@@ -192,7 +192,7 @@ CORVALE_GROUP_TARGET inline typename V::type look_up_nibbles(typename V::type lo
 }
 
 // Stops by looking each byte's nibbles up in the set's tables (see
-// nibble_classes.hpp): a few byte shuffles for the whole set.
+// nibble_tables.hpp): a few byte shuffles for the whole set.
 // (V is `vector`; a parameter only so that the body is checked where used.)
 template <const nibble_tables& T, class V = vector>
 CORVALE_GROUP_TARGET inline std::uint64_t looked_up_stops(const loaded_group& g)
@@ -264,7 +264,7 @@ CORVALE_GROUP_TARGET inline std::uint64_t looked_up_stops(const loaded_group& g)
     return ~stops;
 }
 
-// The same with whole-byte tables (see byte_tables in nibble_classes.hpp),
+// The same with whole-byte tables (see byte_tables in nibble_tables.hpp),
 // for a vector that holds a whole group: one lookup per table, and the
 // boundary tests on the group's masks rather than on vectors.
 template <const nibble_tables& T, class V = vector>
@@ -304,15 +304,26 @@ CORVALE_GROUP_TARGET inline std::uint64_t wide_looked_up_stops(const loaded_grou
 template <const auto& Sets, std::size_t S>
 CORVALE_GROUP_TARGET inline std::uint64_t stop_lanes(const loaded_group& g)
 {
+    static_assert(x86_detail::fits_nibble_tables(Sets[S]),
+                  "a state's stop rules need more than 16 bits of lookup tables (one bit per group of rules whose "
+                  "first units share a high nibble and whose filters agree): raise rule_grouping::max_bits, or the "
+                  "vector walks would compare every rule");
+    constexpr std::size_t tables = x86_detail::table_count<Sets, S>;
     // A few comparisons are cheaper than the shuffles for a set of one or two rules.
-    if constexpr (vector::has_wide_lookup && x86_detail::tables<Sets, S>.usable && Sets[S].rule_count > 2)
-        return wide_looked_up_stops<x86_detail::tables<Sets, S>>(g);
-    else if constexpr (vector::has_byte_shuffle && x86_detail::tables<Sets, S>.usable && Sets[S].rule_count > 2)
-        return looked_up_stops<x86_detail::tables<Sets, S>>(g);
-    else if constexpr (vector::compares_into_masks)
+    constexpr bool looks_up = tables != 0 && Sets[S].rule_count > 2;
+    if constexpr (vector::has_wide_lookup && looks_up) {
+        const std::uint64_t stops = wide_looked_up_stops<x86_detail::tables<Sets, S, 0>>(g);
+        if constexpr (tables == 2) return stops | wide_looked_up_stops<x86_detail::tables<Sets, S, 1>>(g);
+        return stops;
+    } else if constexpr (vector::has_byte_shuffle && looks_up) {
+        const std::uint64_t stops = looked_up_stops<x86_detail::tables<Sets, S, 0>>(g);
+        if constexpr (tables == 2) return stops | looked_up_stops<x86_detail::tables<Sets, S, 1>>(g);
+        return stops;
+    } else if constexpr (vector::compares_into_masks) {
         return compared_stop_lanes<Sets, S, vector>(g, std::make_index_sequence<Sets[S].rule_count>{});
-    else
+    } else {
         return compared_stops<Sets, S>(g, std::make_index_sequence<Sets[S].rule_count>{});
+    }
 }
 
 // The lanes of `group` that are the text's: from its first unit on.
@@ -347,7 +358,7 @@ CORVALE_GROUP_TARGET inline void show_group(group_view<Sets>& view, const unit* 
 }
 
 // Moves the view on, group after group, until one holds a stop of set S at
-// or after `at` (see group_skipper in unit_skip.hpp).
+// or after `at` (see group_skipper in skippers.hpp).
 template <const auto& Sets, std::size_t S>
 CORVALE_GROUP_TARGET CORVALE_READS_WHOLE_BLOCKS void find_in(const unit* text, group_view<std::size(Sets)>& view,
                                                              const unit* at, std::uint32_t& lines_before)
@@ -465,7 +476,7 @@ CORVALE_GROUP_TARGET inline void lanes_of_units(const loaded_group& g, std::uint
     }
 }
 
-// The skipper policy (see group_skipper in unit_skip.hpp), and the same
+// The skipper policy (see group_skipper in skippers.hpp), and the same
 // operations for a walk that loads the groups itself.
 struct groups {
     using loaded = loaded_group;
@@ -492,7 +503,7 @@ struct groups {
 
     CORVALE_GROUP_TARGET static std::uint64_t lfs(const loaded_group& g) { return lf_lanes(g); }
 
-    // See prefix_xor in unit_skip.hpp.
+    // See prefix_xor in bits.hpp.
     CORVALE_GROUP_TARGET static std::uint64_t prefix_xor(std::uint64_t bits) { return vector::prefix_xor(bits); }
 
     // Whether the set gathers bits in one fast instruction: the bits of

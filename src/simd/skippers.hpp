@@ -4,9 +4,11 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 
-#include "text/fold.hpp"
-#include "text/stop_set.hpp"
+#include "derived/stop_sets.hpp"
+#include "simd/bits.hpp"
 #include "text/unit.hpp"
 
 // Skipping the units a walk has nothing to do at.
@@ -30,78 +32,6 @@
 //   first unit adjusts for them itself.
 
 namespace corvale {
-
-// The number of set bits, without a library call on processors or builds
-// that lack an instruction for it.
-constexpr unsigned count_bits(std::uint64_t bits) noexcept
-{
-    bits = bits - ((bits >> 1) & 0x5555555555555555U);
-    bits = (bits & 0x3333333333333333U) + ((bits >> 2) & 0x3333333333333333U);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FU;
-    return static_cast<unsigned>((bits * 0x0101010101010101U) >> 56);
-}
-
-// Bit i set when an odd number of the bits 0 to i of `bits` are: the lanes
-// from one set bit up to the next, the first included and the second not.
-constexpr std::uint64_t prefix_xor(std::uint64_t bits) noexcept
-{
-    for (unsigned shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
-    return bits;
-}
-
-// The lanes right after each run of set bits of odd length that ends below
-// the top lane. Adding a run's first bit to the run carries to the lane after
-// it; a run is odd when that lane's parity differs from its first lane's.
-constexpr std::uint64_t after_odd_runs(std::uint64_t bits) noexcept
-{
-    constexpr std::uint64_t even_lanes = 0x5555555555555555U;
-    const std::uint64_t firsts = bits & ~(bits << 1);
-    const std::uint64_t after_even_firsts = (bits + (firsts & even_lanes)) & ~bits;
-    const std::uint64_t after_odd_firsts = (bits + (firsts & ~even_lanes)) & ~bits;
-    return (after_even_firsts & ~even_lanes) | (after_odd_firsts & even_lanes);
-}
-
-// The lane of the highest set bit of a non-zero mask.
-constexpr std::size_t highest_lane(std::uint64_t lanes) noexcept
-{
-    return static_cast<std::size_t>(std::bit_width(lanes)) - 1;
-}
-
-// A stop set's rules looked up by unit, for walking one unit at a time.
-struct stop_lookup {
-    // For each unit below 0x80 as it stands in the text: the index of its
-    // rule plus 1, or 0 when it stops nothing.
-    std::array<std::uint8_t, 0x80> rule_of{};
-    // Some rule begins with a unit from 0x80 up; such units are looked up
-    // among the rules one by one.
-    bool non_ascii_rules = false;
-
-    constexpr stop_lookup() = default;
-    constexpr explicit stop_lookup(const stop_set& set)
-    {
-        for (std::size_t i = 0; i < set.rule_count; ++i) {
-            const unit first = set.rules[i].first;
-            const auto index = static_cast<std::uint8_t>(i + 1);
-            if (first >= 0x80) {
-                non_ascii_rules = true;
-                continue;
-            }
-            rule_of[first] = index;
-            if (is_small_ascii_letter(first)) rule_of[first - 0x20] = index;
-        }
-    }
-};
-
-// True when `rule` lets a walk in front of text[q] (not NUL, q > 0) stop there.
-inline bool rule_stops(const stop_rule& rule, const unit* text, std::size_t q) noexcept
-{
-    if (rule.needs_left_boundary && is_ascii_word_unit(text[q - 1])) return false;
-    if (rule.any_next) return true;
-    const unit next = fold(text[q + 1]);  // at most the NUL
-    for (std::size_t i = 0; i < rule.second_count; ++i)
-        if (rule.seconds[i] == next) return true;
-    return false;
-}
 
 // One unit at a time: for any platform, and for texts whose units are not
 // aligned in memory.
@@ -181,7 +111,7 @@ inline first_group first_group_of(const unit* text) noexcept
 // group + i. Lanes before the text, or before the position the walk asked
 // from, are clear; lanes after the NUL may be set. A group is classified for
 // a stop set only when a walk in that set's state reaches it; the group's
-// units are kept packed (see unit_skip_x86.hpp) for that.
+// units are kept packed (see group_classification.hpp) for that.
 template <std::size_t Sets>
 struct group_view {
     static_assert(Sets <= 32, "one bit of `classified` per set");
@@ -195,7 +125,7 @@ struct group_view {
 };
 
 // A skipper over aligned groups of units, classified a group at a time by an
-// instruction set's `Isa` (unit_skip_x86.hpp), for the stop set of the walk's
+// instruction set's `Isa` (sse2.hpp, avx2.hpp, avx512.hpp), for the stop set of the walk's
 // state; a walk that changes state within a group has the group classified
 // for the new state's set too, once.
 //
@@ -247,6 +177,22 @@ private:
     std::uint32_t lines_before_ = 1;  // 1 + the LFs before the group; wraps on 2^32 lines
     group_view<std::size(Sets)> view_;
 };
+
+// The stops of `state` (known at run time) in a group an instruction set's
+// `Isa` loaded, from the stop sets `Sets`.
+template <class Isa, const auto& Sets, std::size_t... S>
+std::uint64_t stops_in_state(const typename Isa::loaded& g, std::int32_t state, std::index_sequence<S...>) noexcept
+{
+    std::uint64_t found = 0;
+    ((state == static_cast<std::int32_t>(S) ? void(found = Isa::template stops<Sets, S>(g)) : void()), ...);
+    return found;
+}
+
+template <class Isa, const auto& Sets>
+std::uint64_t stops_in_state(const typename Isa::loaded& g, std::int32_t state) noexcept
+{
+    return stops_in_state<Isa, Sets>(g, state, std::make_index_sequence<std::size(Sets)>{});
+}
 
 // Whether a skipper reads whole groups with an instruction set, which a walk
 // can then use to read the groups itself.

@@ -1,4 +1,4 @@
-#include "text/instruction_sets.hpp"
+#include "simd/instruction_sets.hpp"
 
 #if CORVALE_X86_SKIPPERS && defined(_MSC_VER) && !defined(__clang__)
 #include <immintrin.h>
