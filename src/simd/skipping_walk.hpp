@@ -53,9 +53,6 @@ struct skipping_walk {
     static bool with(const unit* text, result_list& results, instruction_set set) noexcept
     {
         if (!units_aligned(text) || !supports(set)) set = instruction_set::portable;
-#if !CORVALE_X86_64_SKIPPERS
-        static_cast<void>(Walk::gathers_bits);  // only the 64-bit x86 builds have a set that gathers bits
-#endif
         switch (set) {
 #if CORVALE_X86_64_SKIPPERS
         case instruction_set::avx512: return avx512(text, results);
