@@ -24,6 +24,7 @@ namespace corvale_fuzz {
 
 inline const corvale::instruction_set all_sets[] = {
     corvale::instruction_set::portable,
+    corvale::instruction_set::simd128,
     corvale::instruction_set::sse2,
     corvale::instruction_set::avx2,
     corvale::instruction_set::avx2_bmi2,

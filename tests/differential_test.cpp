@@ -45,8 +45,8 @@ std::vector<instruction_set> sets_to_compare()
 {
     std::vector<instruction_set> sets;
     for (const instruction_set set :
-         {instruction_set::portable, instruction_set::sse2, instruction_set::avx2, instruction_set::avx2_bmi2,
-          instruction_set::avx512})
+         {instruction_set::portable, instruction_set::simd128, instruction_set::sse2, instruction_set::avx2,
+          instruction_set::avx2_bmi2, instruction_set::avx512})
         if (supports(set)) sets.push_back(set);
     return sets;
 }

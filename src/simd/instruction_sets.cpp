@@ -97,8 +97,8 @@ const x86_features& features() noexcept
     return found;
 }
 
-constexpr instruction_set all_sets[] = {instruction_set::portable, instruction_set::sse2, instruction_set::avx2,
-                                        instruction_set::avx2_bmi2, instruction_set::avx512};
+constexpr instruction_set all_sets[] = {instruction_set::portable, instruction_set::simd128, instruction_set::sse2,
+                                        instruction_set::avx2, instruction_set::avx2_bmi2, instruction_set::avx512};
 
 bool same_ignoring_case(std::string_view a, std::string_view b) noexcept
 {
@@ -144,6 +144,7 @@ bool supports(instruction_set set) noexcept
 {
     switch (set) {
     case instruction_set::portable: return true;
+    case instruction_set::simd128: return CORVALE_WASM_SIMD_SKIPPERS != 0;
     case instruction_set::sse2: return features().sse2;
     case instruction_set::avx2: return features().avx2;
     case instruction_set::avx2_bmi2: return features().avx2_bmi2;
@@ -168,6 +169,7 @@ const char* name_of(instruction_set set) noexcept
 {
     switch (set) {
     case instruction_set::portable: return "portable";
+    case instruction_set::simd128: return "WebAssembly SIMD";
     case instruction_set::sse2: return "SSE2";
     case instruction_set::avx2: return "AVX2";
     case instruction_set::avx2_bmi2: return "AVX2+BMI2";

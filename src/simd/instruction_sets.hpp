@@ -3,7 +3,9 @@
 // The instruction sets a skipper may use, found once at run time: a build
 // for x86 carries SSE2 and AVX2 skippers beside the portable one (and for
 // 64-bit x86 an AVX2 one with BMI2 and an AVX-512 one) and runs the widest
-// the processor has.
+// the processor has. A WebAssembly module built with -msimd128 carries the
+// WebAssembly SIMD skipper and always runs it: an engine without those
+// instructions does not load the module at all.
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
 #define CORVALE_X86_SKIPPERS 1
@@ -18,13 +20,22 @@
 #define CORVALE_X86_64_SKIPPERS 0
 #endif
 
+// WebAssembly's 128-bit vectors, in a module built with them.
+#if defined(__wasm_simd128__)
+#define CORVALE_WASM_SIMD_SKIPPERS 1
+#else
+#define CORVALE_WASM_SIMD_SKIPPERS 0
+#endif
+
 #include <string_view>
 
 namespace corvale {
 
-// Narrowest to widest: a wider set is a greater value.
+// Narrowest to widest: a wider set is a greater value. (No build carries
+// both WebAssembly SIMD and an x86 set.)
 enum class instruction_set {
     portable,  // one unit at a time
+    simd128,   // WebAssembly SIMD
     sse2,
     avx2,       // with BMI1, POPCNT and PCLMULQDQ, which every AVX2 processor has
     avx2_bmi2,  // the above with BMI2, where its PEXT is fast: 64-bit builds only
@@ -32,7 +43,8 @@ enum class instruction_set {
 };
 
 // True when this build carries the set and the processor (and, for AVX2 and
-// AVX-512, the operating system) supports it.
+// AVX-512, the operating system) supports it; for WebAssembly SIMD, when
+// the module was built with it.
 bool supports(instruction_set set) noexcept;
 
 // The widest set supported, no wider than the environment variable
@@ -52,7 +64,8 @@ bool fast_bit_gathering(std::string_view vendor, unsigned family) noexcept;
 // extended family added where the base family is 0xF.
 unsigned processor_family(unsigned signature) noexcept;
 
-// The set's name, for people: "portable", "SSE2", "AVX2", "AVX2+BMI2" or "AVX-512".
+// The set's name, for people: "portable", "WebAssembly SIMD", "SSE2", "AVX2",
+// "AVX2+BMI2" or "AVX-512".
 const char* name_of(instruction_set set) noexcept;
 
 }  // namespace corvale

@@ -4,6 +4,7 @@
 #include "simd/instruction_sets.hpp"
 #include "text/unit.hpp"
 #include "simd/skippers.hpp"
+#include "simd/wasm_simd128.hpp"
 #include "simd/x86.hpp"
 
 namespace corvale {
@@ -48,6 +49,13 @@ struct skipping_walk {
     }
 #endif
 
+#if CORVALE_WASM_SIMD_SKIPPERS
+    CORVALE_WHOLE_WALK static bool simd128(const unit* text, result_list& results) noexcept
+    {
+        return Walk::template run<group_skipper<wasm_simd128::groups, Stops>>(text, results);
+    }
+#endif
+
     // With `set`, or one unit at a time when the processor lacks it or the
     // text's units are not aligned.
     static bool with(const unit* text, result_list& results, instruction_set set) noexcept
@@ -63,6 +71,9 @@ struct skipping_walk {
 #if CORVALE_X86_SKIPPERS
         case instruction_set::avx2: return avx2(text, results);
         case instruction_set::sse2: return sse2(text, results);
+#endif
+#if CORVALE_WASM_SIMD_SKIPPERS
+        case instruction_set::simd128: return simd128(text, results);
 #endif
         default: return Walk::template run<scalar_skipper<Stops>>(text, results);
         }
