@@ -32,8 +32,10 @@ target_compile_definitions(corvale_objects_simd PUBLIC CORVALE_BUILDING_LIBRARY)
 target_link_libraries(corvale_objects_simd PUBLIC corvale_build_flags)
 target_link_libraries(corvale_reference_simd PUBLIC corvale_objects_simd)
 
-# corvale_wasm_module(NAME OBJECTS SOURCE EXPORTS...): NAME.wasm from SOURCE
-# and the object library OBJECTS, exporting EXPORTS and its memory.
+# corvale_wasm_module(NAME OBJECTS SOURCES EXPORTS...): NAME.wasm from the
+# list SOURCES and the list of object libraries OBJECTS (each named: the
+# objects of one an object library links are not passed on), exporting
+# EXPORTS and its memory.
 function(corvale_wasm_module name objects source)
     add_executable(${name} ${source})
     target_link_libraries(${name} PRIVATE ${objects})
@@ -62,3 +64,24 @@ add_test(NAME corvale_js_tests
     COMMAND ${CORVALE_NODE} --test test/parsers.test.js
     WORKING_DIRECTORY ${CORVALE_JS_PACKAGE_DIR})
 set_tests_properties(corvale_js_tests PROPERTIES LABELS unit)
+
+# The differential fuzz targets in one module, each entry point under a name
+# of its own, with the reference walks and the library built with -msimd128:
+# fuzz/wasm_replay.test.mjs replays the fuzz inputs through it under Node,
+# holding the portable and the WebAssembly SIMD walks to the references.
+set(differential_targets parse_vb_differential parse_c_differential replace_differential)
+set(differential_sources ${PROJECT_SOURCE_DIR}/fuzz/wasm_differential.cpp)
+foreach(target ${differential_targets})
+    set(source ${PROJECT_SOURCE_DIR}/fuzz/${target}_fuzzer.cpp)
+    set_source_files_properties(${source} PROPERTIES COMPILE_DEFINITIONS LLVMFuzzerTestOneInput=${target})
+    list(APPEND differential_sources ${source})
+endforeach()
+corvale_wasm_module(corvale_differential "corvale_objects_simd;corvale_reference_simd"
+    "${differential_sources};${PROJECT_SOURCE_DIR}/src/frame/wasm_exports.cpp"
+    ${differential_targets} allocate_text release_text row_fragments row_fragments_length compares_simd128)
+target_include_directories(corvale_differential PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+add_test(NAME corvale_wasm_differential
+    COMMAND ${CORVALE_NODE} --test ${PROJECT_SOURCE_DIR}/fuzz/wasm_replay.test.mjs)
+set_tests_properties(corvale_wasm_differential PROPERTIES
+    LABELS unit
+    ENVIRONMENT CORVALE_WASM_DIFFERENTIAL=$<TARGET_FILE:corvale_differential>)
