@@ -16,17 +16,29 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 #include "frame/memory.hpp"
 #include "text/unit.hpp"
 
 namespace {
 
-// The units of one ASCII byte each, eight at a time while the bytes are
-// ASCII: most source text is, and the compiler widens such a loop with
-// vector instructions where the build has them.
+// The units of the leading ASCII bytes, which most source text is all of:
+// sixteen at a time with vector instructions where the module has them,
+// eight otherwise. Returns how many bytes it widened.
 std::size_t widen_ascii(const std::uint8_t* bytes, std::size_t count, corvale::unit* units) noexcept
 {
     std::size_t i = 0;
+#if defined(__wasm_simd128__)
+    for (; i + 16 <= count; i += 16) {
+        const v128_t sixteen = wasm_v128_load(bytes + i);
+        if (wasm_i8x16_bitmask(sixteen) != 0) break;
+        wasm_v128_store(units + i, wasm_u16x8_extend_low_u8x16(sixteen));
+        wasm_v128_store(units + i + 8, wasm_u16x8_extend_high_u8x16(sixteen));
+    }
+#endif
     for (; i + 8 <= count; i += 8) {
         std::uint64_t eight;
         std::memcpy(&eight, bytes + i, sizeof eight);
