@@ -18,7 +18,7 @@ const variants = engineHasSimd() ? [false, true] : [false];
 async function instance(simd) {
     const bytes = await readFile(new URL(`../wasm/${simd ? moduleFiles.simd : moduleFiles.portable}`, import.meta.url));
     const { instance: created } = await WebAssembly.instantiate(bytes, {});
-    return { parsers: bind(created, simd), memory: created.exports.memory };
+    return { parsers: bind(created, simd), memory: created.exports.memory, module: created.exports };
 }
 
 // [name, text, expected lines]
@@ -230,7 +230,7 @@ const lineFeeds = (count) => '\n'.repeat(count);
 
 for (const simd of variants) {
     describe(simd ? 'the module with vector instructions' : 'the portable module', async () => {
-        const { parsers, memory } = await instance(simd);
+        const { parsers, memory, module } = await instance(simd);
 
         it('is the module asked for', () => assert.equal(parsers.simd, simd));
 
@@ -292,6 +292,36 @@ for (const simd of variants) {
             const lines = parsers.parseVb(procedures);
             assert.equal(lines.length, 100000);
             assert.equal(lines[99999], 199999);
+        });
+
+        // What TextEncoder writes is always well-formed, but the export takes
+        // any bytes: each byte of a broken sequence is one U+FFFD, and no more
+        // units than asked for are written, the NUL after them.
+        it('widens any bytes to at most the units asked for', () => {
+            const cases = [
+                ['ASCII past sixteen bytes', [...'abcdefghijklmnopqrstuvwxyz'].map((c) => c.charCodeAt(0)), 40, 'abcdefghijklmnopqrstuvwxyz'],
+                ['two, three and four bytes', [0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80], 8, '\u00E9\u20AC\u{1F600}'],
+                ['lone continuation byte', [0x61, 0x80, 0x62], 8, 'a\uFFFDb'],
+                ['cut sequence', [0x61, 0xE2, 0x82], 8, 'a\uFFFD\uFFFD'],
+                ['overlong form', [0xC0, 0xAF], 8, '\uFFFD\uFFFD'],
+                ['encoded surrogate', [0xED, 0xA0, 0x80], 8, '\uFFFD'],
+                ['beyond U+10FFFF', [0xF4, 0x90, 0x80, 0x80], 8, '\uFFFD'],
+                ['capacity reached', [...'abcdefghijklmnopqrst'].map((c) => c.charCodeAt(0)), 17, 'abcdefghijklmnopq'],
+                ['a pair that does not fit', [0x61, 0xF0, 0x9F, 0x98, 0x80], 2, 'a'],
+            ];
+            for (const [name, bytes, capacity, expected] of cases) {
+                const units = module.allocate_text(capacity + 8);
+                const input = module.allocate_text(bytes.length);
+                new Uint16Array(memory.buffer, units, capacity + 9).fill(0x2A);
+                new Uint8Array(memory.buffer, input, bytes.length).set(bytes);
+                const written = module.units_from_utf8(units, capacity, input, bytes.length);
+                const view = new Uint16Array(memory.buffer, units, capacity + 9);
+                assert.equal(String.fromCharCode(...view.subarray(0, written)), expected, name);
+                assert.equal(view[written], 0, name);
+                assert.ok(view.subarray(written + 1).every((u) => u === 0x2A), name);
+                module.release_text(input);
+                module.release_text(units);
+            }
         });
 
         it('gives copies: a later call does not change an earlier answer', () => {
