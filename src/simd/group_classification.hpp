@@ -1,8 +1,8 @@
 #pragma once
 
-// What every x86 instruction set's classification of groups shares
-// (group_classification.inl is compiled once per set, in sse2.hpp, avx2.hpp
-// and avx512.hpp).
+// What every vector instruction set's classification of groups shares
+// (group_classification.inl is compiled once per set, in sse2.hpp, avx2.hpp,
+// avx512.hpp and wasm_simd128.hpp).
 //
 // A group is packed to one byte per unit with signed saturation: units below
 // 0x80 keep their value, every other unit becomes 0x7F or a byte from 0x80

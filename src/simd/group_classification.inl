@@ -1,5 +1,5 @@
-// Classification of aligned groups of 64 units for one x86 instruction set.
-// Included once per set (in sse2.hpp, avx2.hpp and avx512.hpp), inside that set's namespace,
+// Classification of aligned groups of 64 units for one vector instruction set.
+// Included once per set (in sse2.hpp, avx2.hpp, avx512.hpp and wasm_simd128.hpp), inside that set's namespace,
 // with CORVALE_GROUP_TARGET naming the function attribute that enables the
 // set and `vector` the set's few vector operations. Every function here
 // carries the attribute, since it calls functions that do (and so there are

@@ -71,9 +71,9 @@ for (const simd of [true, false]) {
     report(`corvale-parsers parseC, ${simd ? 'WebAssembly SIMD' : 'portable'}`, time(() => parsers.parseC(text)));
 }
 
-// The SIMD module's call in its two halves, through the module's own exports.
-{
-    const bytes = readFileSync(new URL(`../wasm/${moduleFiles.simd}`, import.meta.url));
+// Each module's call in its two halves, through the module's own exports.
+for (const simd of [true, false]) {
+    const bytes = readFileSync(new URL(`../wasm/${simd ? moduleFiles.simd : moduleFiles.portable}`, import.meta.url));
     const { instance } = await WebAssembly.instantiate(bytes, {});
     const x = instance.exports;
     x._initialize();
@@ -85,10 +85,12 @@ for (const simd of [true, false]) {
         x.units_from_utf8(block, text.length, bytesAt, written);
         return block;
     };
-    report('  of which: the copy into memory (TextEncoder, then widened)', time(() => x.release_text(place())));
+    const which = simd ? 'WebAssembly SIMD' : 'portable';
+    report(`  ${which}: the copy into memory (TextEncoder, then widened)`, time(() => x.release_text(place())));
     const block = place();
-    report('  of which: parse_c on the copy', time(() => x.parse_c(block)));
+    report(`  ${which}: parse_c on the copy`, time(() => x.parse_c(block)));
     x.release_text(block);
+    if (!simd) continue;
     report('  (a copy unit by unit, charCodeAt into a Uint16Array, for comparison)', time(() => {
         const at = x.allocate_text(text.length);
         const units = new Uint16Array(x.memory.buffer, at, text.length + 1);
