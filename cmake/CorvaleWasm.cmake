@@ -61,7 +61,7 @@ endforeach()
 enable_testing()
 find_program(CORVALE_NODE NAMES node nodejs REQUIRED)
 add_test(NAME corvale_js_tests
-    COMMAND ${CORVALE_NODE} --test test/parsers.test.js
+    COMMAND ${CORVALE_NODE} --test test/parsers.test.js test/browser.test.js
     WORKING_DIRECTORY ${CORVALE_JS_PACKAGE_DIR})
 set_tests_properties(corvale_js_tests PROPERTIES LABELS unit)
 
