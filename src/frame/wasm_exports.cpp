@@ -4,16 +4,18 @@
 // call. These belong to the module's boundary alone; the shared library of
 // the native builds neither has nor exports them.
 //
-// A JavaScript string that is well-formed UTF-16 reaches memory fastest as
-// UTF-8 (the engine's TextEncoder writes it at memory speed) and is turned
-// into units here; one with a lone surrogate, which UTF-8 cannot carry, is
-// written unit by unit by the host instead.
+// A JavaScript string reaches memory fastest as UTF-8 (the engine's
+// TextEncoder writes it at memory speed) turned into units here. UTF-8
+// cannot carry a lone surrogate: TextEncoder writes U+FFFD for one. So the
+// widening stops at the first U+FFFD, and at the first NUL (where the library
+// would stop reading), and the host writes a string that holds either unit
+// by unit instead, telling a NUL from the rest itself.
 
 #include "corvale_parsers.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 
 #if defined(__wasm_simd128__)
@@ -25,16 +27,25 @@
 
 namespace {
 
-// The units of the leading ASCII bytes, which most source text is all of:
-// sixteen at a time with vector instructions where the module has them,
-// eight otherwise. Returns how many bytes it widened.
+constexpr std::uint32_t replacement_character = 0xFFFD;
+
+// Whether any of the eight bytes is 0.
+constexpr bool holds_zero_byte(std::uint64_t eight)
+{
+    return ((eight - 0x0101010101010101U) & ~eight & 0x8080808080808080U) != 0;
+}
+
+// The units of the leading bytes from 0x01 to 0x7F, which most source text
+// is all of: sixteen at a time with vector instructions where the module has
+// them, eight otherwise. Returns how many bytes it widened.
 std::size_t widen_ascii(const std::uint8_t* bytes, std::size_t count, corvale::unit* units) noexcept
 {
     std::size_t i = 0;
 #if defined(__wasm_simd128__)
     for (; i + 16 <= count; i += 16) {
         const v128_t sixteen = wasm_v128_load(bytes + i);
-        if (wasm_i8x16_bitmask(sixteen) != 0) break;
+        // Below 1 as signed bytes: 0, and every byte from 0x80 up.
+        if (wasm_i8x16_bitmask(wasm_i8x16_lt(sixteen, wasm_i8x16_splat(1))) != 0) break;
         wasm_v128_store(units + i, wasm_u16x8_extend_low_u8x16(sixteen));
         wasm_v128_store(units + i + 8, wasm_u16x8_extend_high_u8x16(sixteen));
     }
@@ -42,10 +53,35 @@ std::size_t widen_ascii(const std::uint8_t* bytes, std::size_t count, corvale::u
     for (; i + 8 <= count; i += 8) {
         std::uint64_t eight;
         std::memcpy(&eight, bytes + i, sizeof eight);
-        if ((eight & 0x8080808080808080U) != 0) break;
+        if ((eight & 0x8080808080808080U) != 0 || holds_zero_byte(eight)) break;
         for (std::size_t k = 0; k < 8; ++k) units[i + k] = bytes[i + k];
     }
     return i;
+}
+
+// The code point of the sequence at `at` and its length, or U+FFFD and 1
+// where the bytes there are no well-formed sequence.
+struct decoded {
+    std::uint32_t code_point;
+    std::size_t length;
+};
+
+decoded decode_at(const std::uint8_t* bytes, std::size_t count, std::size_t at) noexcept
+{
+    const auto continuation = [&](std::size_t k) { return at + k < count && (bytes[at + k] & 0xC0) == 0x80; };
+    const auto low_bits = [&](std::size_t k) { return static_cast<std::uint32_t>(bytes[at + k] & 0x3FU); };
+    const std::uint8_t lead = bytes[at];
+    if (lead < 0x80) return {lead, 1};
+    if (lead >= 0xC2 && lead < 0xE0 && continuation(1)) return {(lead & 0x1FU) << 6 | low_bits(1), 2};
+    if (lead >= 0xE0 && lead < 0xF0 && continuation(1) && continuation(2)) {
+        const std::uint32_t code_point = (lead & 0x0FU) << 12 | low_bits(1) << 6 | low_bits(2);
+        // Overlong forms and encoded surrogates are not well-formed.
+        if (code_point >= 0x800 && (code_point < 0xD800 || code_point >= 0xE000)) return {code_point, 3};
+    } else if (lead >= 0xF0 && lead < 0xF5 && continuation(1) && continuation(2) && continuation(3)) {
+        const std::uint32_t code_point = (lead & 0x07U) << 18 | low_bits(1) << 12 | low_bits(2) << 6 | low_bits(3);
+        if (code_point >= 0x10000 && code_point <= 0x10FFFF) return {code_point, 4};
+    }
+    return {replacement_character, 1};
 }
 
 }  // namespace
@@ -68,55 +104,36 @@ __attribute__((export_name("release_text"))) void release_text(corvale_unit* tex
 }
 
 // Writes the UTF-16 units of the UTF-8 `bytes` (`count` of them) to `units`,
-// at most `capacity` of them, then a NUL, and returns how many were written
-// before it. Meant for what TextEncoder writes, which is well-formed; any
-// other byte becomes U+FFFD, so nothing is ever read or written out of
-// bounds. A sequence is decoded only when it fits before `capacity`.
+// at most `capacity` of them (`units` has room for one more), then a NUL,
+// and returns how many it wrote before the NUL. It stops before a NUL, a
+// U+FFFD or bytes that are no well-formed UTF-8 (which TextEncoder never
+// writes), and before a pair of units that would not fit: a host that gets
+// fewer units than its string holds writes that string unit by unit.
 __attribute__((export_name("units_from_utf8"))) std::uint32_t units_from_utf8(corvale_unit* units_out,
                                                                               std::uint32_t capacity,
                                                                               const std::uint8_t* bytes,
                                                                               std::uint32_t count)
 {
     auto* units = reinterpret_cast<corvale::unit*>(units_out);
-    constexpr corvale::unit replacement = 0xFFFD;
     std::size_t in = 0;
     std::size_t out = 0;
-    const auto continuation = [&](std::size_t at) { return at < count && (bytes[at] & 0xC0) == 0x80; };
     while (in < count && out < capacity) {
-        const std::size_t ascii = widen_ascii(bytes + in, std::min<std::size_t>(count - in, capacity - out),
-                                              units + out);
+        const std::size_t ascii =
+            widen_ascii(bytes + in, std::min<std::size_t>(count - in, capacity - out), units + out);
         in += ascii;
         out += ascii;
         if (in == count || out == capacity) break;
 
-        const std::uint8_t lead = bytes[in];
-        std::uint32_t code_point = replacement;
-        std::size_t length = 1;
-        if (lead < 0x80) {
-            code_point = lead;
-        } else if (lead >= 0xC2 && lead < 0xE0 && continuation(in + 1)) {
-            code_point = (lead & 0x1FU) << 6 | (bytes[in + 1] & 0x3FU);
-            length = 2;
-        } else if (lead >= 0xE0 && lead < 0xF0 && continuation(in + 1) && continuation(in + 2)) {
-            code_point = (lead & 0x0FU) << 12 | (bytes[in + 1] & 0x3FU) << 6 | (bytes[in + 2] & 0x3FU);
-            length = 3;
-            // Overlong forms and encoded surrogates are not well-formed.
-            if (code_point < 0x800 || (code_point >= 0xD800 && code_point < 0xE000)) code_point = replacement;
-        } else if (lead >= 0xF0 && lead < 0xF5 && continuation(in + 1) && continuation(in + 2) &&
-                   continuation(in + 3)) {
-            code_point = (lead & 0x07U) << 18 | (bytes[in + 1] & 0x3FU) << 12 | (bytes[in + 2] & 0x3FU) << 6 |
-                         (bytes[in + 3] & 0x3FU);
-            length = 4;
-            if (code_point < 0x10000 || code_point > 0x10FFFF) code_point = replacement;
-        }
-        if (code_point >= 0x10000) {
+        const decoded next = decode_at(bytes, count, in);
+        if (next.code_point == 0 || next.code_point == replacement_character) break;
+        if (next.code_point >= 0x10000) {
             if (capacity - out < 2) break;
-            units[out++] = static_cast<corvale::unit>(0xD800 + ((code_point - 0x10000) >> 10));
-            units[out++] = static_cast<corvale::unit>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
+            units[out++] = static_cast<corvale::unit>(0xD800 + ((next.code_point - 0x10000) >> 10));
+            units[out++] = static_cast<corvale::unit>(0xDC00 + ((next.code_point - 0x10000) & 0x3FF));
         } else {
-            units[out++] = static_cast<corvale::unit>(code_point);
+            units[out++] = static_cast<corvale::unit>(next.code_point);
         }
-        in += length;
+        in += next.length;
     }
     units[out] = corvale::nul;
     return static_cast<std::uint32_t>(out);

@@ -2,10 +2,11 @@
 // strings and arrays. Only what every engine has: the loaders (node.js,
 // browser.js) fetch the module's bytes their own way.
 //
-// Texts reach the module's memory as their exact UTF-16 units. A
-// well-formed string is written as UTF-8 by TextEncoder, which runs at memory
-// speed, and widened to units inside the module (units_from_utf8); a string
-// with a lone surrogate, which UTF-8 cannot carry, is written unit by unit.
+// Texts reach the module's memory as their exact UTF-16 units. TextEncoder
+// writes a string as UTF-8 at memory speed, which the module widens to units
+// (units_from_utf8); UTF-8 cannot carry a lone surrogate, for which
+// TextEncoder writes U+FFFD, so the module stops at the first U+FFFD (and at
+// a NUL), and a string that holds one is written unit by unit instead.
 // Answers are copied out before a call returns, and every block the call
 // obtained is given back on every path.
 
@@ -34,7 +35,6 @@ const encoder = new TextEncoder();
 // fatal: a result holding a lone surrogate, which this decoder would replace,
 // is read unit by unit instead. ignoreBOM: a leading U+FEFF is the text's own.
 const decoder = new TextDecoder('utf-16le', { fatal: true, ignoreBOM: true });
-const hasIsWellFormed = typeof String.prototype.isWellFormed === 'function';
 // Units per String.fromCharCode call: well below any engine's argument limit.
 const unitsPerPiece = 0x2000;
 
@@ -44,8 +44,10 @@ function outOfMemory() {
 
 function checkText(value, name) {
     if (typeof value !== 'string') throw new TypeError(`corvale-parsers: ${name} must be a string`);
-    if (value.indexOf('\0') !== -1)
-        throw new RangeError(`corvale-parsers: ${name} contains a NUL character; the library reads up to the first one`);
+}
+
+function holdsNul(name) {
+    return new RangeError(`corvale-parsers: ${name} contains a NUL character; the library reads up to the first one`);
 }
 
 /**
@@ -58,24 +60,29 @@ export function bind(instance, simd) {
     module._initialize(); // the C and C++ runtimes' start-up: once, before any call
     const memory = module.memory;
 
-    // A new block holding `text` and its NUL; its address.
-    function place(text) {
+    // A new block holding `text` and its NUL; its address. A text holding a
+    // NUL is refused, `name` naming it.
+    function place(text, name) {
         const length = text.length;
-        if (hasIsWellFormed && text.isWellFormed()) {
-            // The UTF-8 bytes (at most three per unit) go after the room for
-            // the units and their NUL, so the widening never overtakes them.
-            const byteRoom = 3 * length;
-            const block = module.allocate_text(length + Math.ceil(byteRoom / 2));
-            if (block === 0) throw outOfMemory();
-            const bytesAt = block + 2 * (length + 1);
-            const { written } = encoder.encodeInto(text, new Uint8Array(memory.buffer, bytesAt, byteRoom));
-            module.units_from_utf8(block, length, bytesAt, written);
-            return block;
-        }
-        const block = module.allocate_text(length);
+        // The UTF-8 bytes (at most three per unit) go after the room for the
+        // units and their NUL, so the widening never overtakes them.
+        const byteRoom = 3 * length;
+        const block = module.allocate_text(length + Math.ceil(byteRoom / 2));
         if (block === 0) throw outOfMemory();
+        const bytesAt = block + 2 * (length + 1);
+        const { written } = encoder.encodeInto(text, new Uint8Array(memory.buffer, bytesAt, byteRoom));
+        if (module.units_from_utf8(block, length, bytesAt, written) === length) return block;
+
+        // A NUL, a U+FFFD or a lone surrogate: unit by unit.
         const units = new Uint16Array(memory.buffer, block, length + 1);
-        for (let i = 0; i < length; ++i) units[i] = text.charCodeAt(i);
+        for (let i = 0; i < length; ++i) {
+            const unit = text.charCodeAt(i);
+            if (unit === 0) {
+                module.release_text(block);
+                throw holdsNul(name);
+            }
+            units[i] = unit;
+        }
         units[length] = 0;
         return block;
     }
@@ -97,7 +104,7 @@ export function bind(instance, simd) {
 
     function scan(scanner, text) {
         checkText(text, 'text');
-        const block = place(text);
+        const block = place(text, 'text');
         try {
             const list = scanner(block);
             if (list === 0) throw outOfMemory();
@@ -119,7 +126,10 @@ export function bind(instance, simd) {
             const blocks = [];
             let result = 0;
             try {
-                for (const part of [text, find, replacement]) blocks.push(place(part));
+                // One at a time: a block is listed for release before the next is made.
+                blocks.push(place(text, 'text'));
+                blocks.push(place(find, 'find'));
+                blocks.push(place(replacement, 'with'));
                 result = module.replace(blocks[0], blocks[1], blocks[2]);
                 if (result === 0) throw outOfMemory();
                 return read(result);

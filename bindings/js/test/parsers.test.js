@@ -271,12 +271,14 @@ for (const simd of variants) {
             ];
             for (const [name, text, find, replacement, expected] of cases)
                 assert.equal(parsers.replace(text, find, replacement), expected, name);
-            // Every unit but NUL, through both routes into memory: the
-            // well-formed text, then the same with a lone surrogate at the end.
+            // Every unit but NUL, through both routes into memory: as UTF-8
+            // (every character but U+FFFD), then unit by unit (with U+FFFD,
+            // and with lone surrogates at the end).
             let everyUnit = '';
-            for (let u = 1; u < 0x10000; ++u) if (u < 0xD800 || u > 0xDFFF) everyUnit += String.fromCharCode(u);
+            for (let u = 1; u < 0x10000; ++u)
+                if ((u < 0xD800 || u > 0xDFFF) && u !== 0xFFFD) everyUnit += String.fromCharCode(u);
             for (let c = 0x10000; c <= 0x10FFFF; c += 0x1FFF) everyUnit += String.fromCodePoint(c);
-            for (const text of [everyUnit, everyUnit + '\uDBFF\uD800\uDFFF\uDC00'])
+            for (const text of [everyUnit, everyUnit + '\uFFFD', everyUnit + '\uDBFF\uD800\uDFFF\uDC00'])
                 assert.equal(parsers.replace(text, 'zz', 'y'), text);
             assert.deepEqual(parsers.parseVb('\uD800Sub\n\uDFFF Sub\u00E9\nSub\uDC00\n'), [1, 3]);
             assert.deepEqual(parsers.parseC('\uD800\'{\'; void f() {\n}\n'), [1]);
@@ -294,19 +296,23 @@ for (const simd of variants) {
             assert.equal(lines[99999], 199999);
         });
 
-        // What TextEncoder writes is always well-formed, but the export takes
-        // any bytes: each byte of a broken sequence is one U+FFFD, and no more
-        // units than asked for are written, the NUL after them.
-        it('widens any bytes to at most the units asked for', () => {
+        // The widening stops before a NUL or U+FFFD (what TextEncoder writes
+        // for a lone surrogate) and before bytes that are no UTF-8, and writes
+        // no more units than asked for, the NUL after them.
+        it('widens UTF-8, stopping where the host must write unit by unit', () => {
+            const ascii = (text) => [...text].map((c) => c.charCodeAt(0));
             const cases = [
-                ['ASCII past sixteen bytes', [...'abcdefghijklmnopqrstuvwxyz'].map((c) => c.charCodeAt(0)), 40, 'abcdefghijklmnopqrstuvwxyz'],
+                ['ASCII past sixteen bytes', ascii('abcdefghijklmnopqrstuvwxyz'), 40, 'abcdefghijklmnopqrstuvwxyz'],
                 ['two, three and four bytes', [0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80], 8, '\u00E9\u20AC\u{1F600}'],
-                ['lone continuation byte', [0x61, 0x80, 0x62], 8, 'a\uFFFDb'],
-                ['cut sequence', [0x61, 0xE2, 0x82], 8, 'a\uFFFD\uFFFD'],
-                ['overlong form', [0xC0, 0xAF], 8, '\uFFFD\uFFFD'],
-                ['encoded surrogate', [0xED, 0xA0, 0x80], 8, '\uFFFD'],
-                ['beyond U+10FFFF', [0xF4, 0x90, 0x80, 0x80], 8, '\uFFFD'],
-                ['capacity reached', [...'abcdefghijklmnopqrst'].map((c) => c.charCodeAt(0)), 17, 'abcdefghijklmnopq'],
+                ['NUL in the first sixteen', ascii('abcdefghij\0klmnopqrstuvwxyz'), 40, 'abcdefghij'],
+                ['NUL after them', ascii('abcdefghijklmnopq\0rst'), 40, 'abcdefghijklmnopq'],
+                ['U+FFFD', [0x61, 0xEF, 0xBF, 0xBD, 0x62], 8, 'a'],
+                ['lone continuation byte', [0x61, 0x80, 0x62], 8, 'a'],
+                ['cut sequence', [0x61, 0xE2, 0x82], 8, 'a'],
+                ['overlong form', [0x61, 0xC0, 0xAF], 8, 'a'],
+                ['encoded surrogate', [0x61, 0xED, 0xA0, 0x80], 8, 'a'],
+                ['beyond U+10FFFF', [0x61, 0xF4, 0x90, 0x80, 0x80], 8, 'a'],
+                ['capacity reached', ascii('abcdefghijklmnopqrst'), 17, 'abcdefghijklmnopq'],
                 ['a pair that does not fit', [0x61, 0xF0, 0x9F, 0x98, 0x80], 2, 'a'],
             ];
             for (const [name, bytes, capacity, expected] of cases) {
