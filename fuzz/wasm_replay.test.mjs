@@ -174,11 +174,11 @@ describe('the fast walks in WebAssembly against the reference walks', () => {
                 replay(target, readFileSync(file), file);
                 ++replayed;
             }
-            if (target !== 'replace_differential') {
-                for (const file of [...filesUnder(join(root, 'examples')), ...filesUnder(process.env.CORVALE_TEST_CORPUS)]) {
-                    replay(target, inputOf([sourceText(file)]), file);
-                    ++replayed;
-                }
+            // Each source by itself; replace renames a frequent short word in it.
+            const texts = (file) => target === 'replace_differential' ? [sourceText(file), 'if', 'when_'] : [sourceText(file)];
+            for (const file of [...filesUnder(join(root, 'examples')), ...filesUnder(process.env.CORVALE_TEST_CORPUS)]) {
+                replay(target, inputOf(texts(file)), file);
+                ++replayed;
             }
             generatedInputs(target, generationPieces()).forEach((input, i) => replay(target, input, `generated input ${i + 1}`));
             replayed += generatedPerTarget;

@@ -12,6 +12,7 @@
 
 #include "text/match.hpp"
 #include "simd/skippers.hpp"
+#include "simd/wasm_simd128.hpp"
 #include "simd/x86.hpp"
 
 namespace corvale::replacement {
@@ -52,6 +53,15 @@ using vector = avx2_vector;
 
 #endif
 
+#if CORVALE_WASM_SIMD_SKIPPERS
+namespace wasm_simd128 {
+using vector = wasm_simd128_vector;
+#define CORVALE_SEARCH_TARGET
+#include "replace/copying_search.inl"
+#undef CORVALE_SEARCH_TARGET
+}  // namespace wasm_simd128
+#endif
+
 }  // namespace
 
 search_and_copy find_copying(const unit* text, std::size_t from, std::u16string_view find, unit* copy_to,
@@ -66,6 +76,9 @@ search_and_copy find_copying(const unit* text, std::size_t from, std::u16string_
     case instruction_set::avx2_bmi2:
     case instruction_set::avx2: return avx2::vector_search(text, from, find, copy_to, copy_limit);
     case instruction_set::sse2: return sse2::vector_search(text, from, find, copy_to, copy_limit);
+#endif
+#if CORVALE_WASM_SIMD_SKIPPERS
+    case instruction_set::simd128: return wasm_simd128::vector_search(text, from, find, copy_to, copy_limit);
 #endif
     default: return one_at_a_time(text, from, from, find, copy_to, copy_limit, 0);
     }

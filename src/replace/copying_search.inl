@@ -1,7 +1,7 @@
-// The vector search for one x86 instruction set: included once per set (see
+// The vector search for one instruction set: included once per set (see
 // copying_search.cpp), inside that set's namespace, with
 // CORVALE_SEARCH_TARGET naming the function attribute that enables the set
-// and `vector` the set's vector operations (sse2.hpp, avx2.hpp).
+// and `vector` the set's vector operations (sse2.hpp, avx2.hpp, wasm_simd128.hpp).
 
 inline constexpr std::size_t block_units = vector::lanes / 2;
 inline constexpr std::size_t block_bytes = block_units * sizeof(unit);
