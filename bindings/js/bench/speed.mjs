@@ -55,8 +55,9 @@ const rows = [];
 function report(what, { best, median }) {
     rows.push({ what, best, median });
     const mbps = sourceBytes / best / 1e3;
+    const mbpsText = mbps < 100 ? mbps.toFixed(1) : mbps.toFixed(0);
     const utf16 = (2 * text.length) / best / 1e6;
-    console.log(`| ${what} | ${best.toFixed(2)} | ${median.toFixed(2)} | ${mbps.toFixed(0)} | ${utf16.toFixed(2)} |`);
+    console.log(`| ${what} | ${best.toFixed(2)} | ${median.toFixed(2)} | ${mbpsText} | ${utf16.toFixed(2)} |`);
 }
 
 console.log(`${folder}: ${files.length} files, ${text.length} UTF-16 units, ${(sourceBytes / 1e6).toFixed(2)} MB of source`);
