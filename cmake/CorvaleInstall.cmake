@@ -1,7 +1,13 @@
 # Install rules: the header, the shared library, the corvale program, a CMake
 # package (find_package(CorvaleParsers CONFIG) -> CorvaleParsers::CorvaleParsers)
-# and a pkg-config file. Every path is relative to the install prefix, so an
-# installed tree (or an unpacked archive) can be moved as a whole.
+# and a pkg-config file (pkg-config corvale-parsers). Every path is relative to
+# the install prefix, so an installed tree (or an unpacked archive) can be
+# moved as a whole.
+#
+# Three components, as a distribution splits a library: `runtime` (what a host
+# loads: the versioned shared library, the DLL on Windows), `development` (what
+# a host is built with: headers, the unversioned .so link or import library,
+# the CMake and pkg-config files) and `program` (corvale).
 include(CMakePackageConfigHelpers)
 
 set(CORVALE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/CorvaleParsers
@@ -12,10 +18,10 @@ mark_as_advanced(CORVALE_INSTALL_CMAKEDIR CORVALE_INSTALL_PKGCONFIGDIR)
 
 # On Windows the DLL goes to bin/ beside the program and the import library to lib/.
 install(TARGETS CorvaleParsers EXPORT CorvaleParsersTargets
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
 # The installed program finds the installed library next to it, wherever the
 # prefix is, without LD_LIBRARY_PATH.
@@ -29,11 +35,12 @@ if(NOT WIN32)
     endif()
     set_target_properties(corvale PROPERTIES INSTALL_RPATH ${corvale_origin}/${corvale_bin_to_lib})
 endif()
-install(TARGETS corvale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS corvale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 
 install(EXPORT CorvaleParsersTargets
     NAMESPACE CorvaleParsers::
-    DESTINATION ${CORVALE_INSTALL_CMAKEDIR})
+    DESTINATION ${CORVALE_INSTALL_CMAKEDIR}
+    COMPONENT development)
 configure_package_config_file(
     ${PROJECT_SOURCE_DIR}/cmake/CorvaleParsersConfig.cmake.in
     ${PROJECT_BINARY_DIR}/CorvaleParsersConfig.cmake
@@ -45,7 +52,8 @@ write_basic_package_version_file(
 install(FILES
     ${PROJECT_BINARY_DIR}/CorvaleParsersConfig.cmake
     ${PROJECT_BINARY_DIR}/CorvaleParsersConfigVersion.cmake
-    DESTINATION ${CORVALE_INSTALL_CMAKEDIR})
+    DESTINATION ${CORVALE_INSTALL_CMAKEDIR}
+    COMPONENT development)
 
 # pkg-config: prefix is found from the .pc file's own folder (${pcfiledir}),
 # so the file stays right when the prefix is chosen at install time
@@ -64,6 +72,10 @@ foreach(kind IN ITEMS LIBDIR INCLUDEDIR)
         set(corvale_pc_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
     endif()
 endforeach()
-configure_file(${PROJECT_SOURCE_DIR}/cmake/CorvaleParsers.pc.in
-    ${PROJECT_BINARY_DIR}/CorvaleParsers.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/CorvaleParsers.pc DESTINATION ${CORVALE_INSTALL_PKGCONFIGDIR})
+# The module name is lower case, as the libraries beside it in a system's
+# pkgconfig folder are named.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/corvale-parsers.pc.in
+    ${PROJECT_BINARY_DIR}/corvale-parsers.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/corvale-parsers.pc
+    DESTINATION ${CORVALE_INSTALL_PKGCONFIGDIR}
+    COMPONENT development)

@@ -1,7 +1,10 @@
-# Installs the built project into a fresh prefix, builds the C99 host of
-# examples/c_host against the installed files alone, runs it and compares
-# what it prints. Run as:
-#   cmake -DMODE=find_package|pkg-config -DBUILD_DIR=<project build> -DCONFIG=<config>
+# Builds the C99 host of examples/c_host against an installed CorvaleParsers
+# alone, runs it and compares what it prints. The installed tree is either the
+# built project, installed here into a fresh prefix (BUILD_DIR, CONFIG), or one
+# that already holds it (PREFIX: the packages unpacked into a scratch root).
+# Run as:
+#   cmake -DMODE=find_package|pkg-config
+#         (-DBUILD_DIR=<project build> -DCONFIG=<config> | -DPREFIX=<installed prefix>)
 #         -DWORK=<scratch folder> -DHOST_SOURCE=<examples/c_host> -DEXPECTED=<file>
 #         -DVERSION=<x.y.z> -DLIBDIR=<lib dir under the prefix> -DC_COMPILER=<cc>
 #         [-DGENERATOR=<generator>] [-DPKG_CONFIG=<pkg-config>] [-DEXAMPLE=<vb file>]
@@ -15,9 +18,14 @@ function(run_checked)
     set(run_output "${out}" PARENT_SCOPE)
 endfunction()
 
-set(prefix ${WORK}/prefix)
 file(REMOVE_RECURSE ${WORK})
-run_checked(${CMAKE_COMMAND} --install ${BUILD_DIR} --config ${CONFIG} --prefix ${prefix})
+file(MAKE_DIRECTORY ${WORK})
+if(DEFINED PREFIX)
+    set(prefix ${PREFIX})
+else()
+    set(prefix ${WORK}/prefix)
+    run_checked(${CMAKE_COMMAND} --install ${BUILD_DIR} --config ${CONFIG} --prefix ${prefix})
+endif()
 
 # The strictest C99 the compiler knows: the public headers must stay plain C.
 set(c_warnings -Wall -Wextra -Wpedantic -Werror)
@@ -44,16 +52,16 @@ if(MODE STREQUAL "find_package")
 elseif(MODE STREQUAL "pkg-config")
     set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
     unset(ENV{PKG_CONFIG_LIBDIR})
-    run_checked(${PKG_CONFIG} --modversion CorvaleParsers)
+    run_checked(${PKG_CONFIG} --modversion corvale-parsers)
     string(STRIP "${run_output}" modversion)
     if(NOT modversion STREQUAL VERSION)
         message(FATAL_ERROR "pkg-config reports version ${modversion}, the project is ${VERSION}")
     endif()
-    run_checked(${PKG_CONFIG} --cflags --libs CorvaleParsers)
+    run_checked(${PKG_CONFIG} --cflags --libs corvale-parsers)
     separate_arguments(pkg_flags UNIX_COMMAND "${run_output}")
     run_checked(${C_COMPILER} -std=c99 ${c_warnings} ${HOST_SOURCE}/host.c ${pkg_flags}
         -o ${WORK}/corvale_host)
-    run_checked(${PKG_CONFIG} --variable=libdir CorvaleParsers)
+    run_checked(${PKG_CONFIG} --variable=libdir corvale-parsers)
     string(STRIP "${run_output}" libdir)
     run_checked(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} ${WORK}/corvale_host)
     set(host_output "${run_output}")
@@ -66,4 +74,4 @@ string(CONFIGURE "${expected}" expected @ONLY)
 if(NOT host_output STREQUAL expected)
     message(FATAL_ERROR "the host printed:\n${host_output}\nexpected:\n${expected}")
 endif()
-message(STATUS "${MODE}: the installed package builds and runs the host")
+message(STATUS "${MODE}: the host builds and runs against ${prefix}")

@@ -3,7 +3,7 @@
  * answers. Built against an installed CorvaleParsers with find_package (see
  * CMakeLists.txt beside this file) or with pkg-config:
  *
- *   cc -std=c99 host.c $(pkg-config --cflags --libs CorvaleParsers) -o corvale_host
+ *   cc -std=c99 host.c $(pkg-config --cflags --libs corvale-parsers) -o corvale_host
  */
 #include <corvale_parsers.h>
 

@@ -7,6 +7,7 @@
 #include <cpuid.h>
 #endif
 
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -96,6 +97,30 @@ const x86_features& features() noexcept
     return found;
 }
 
+constexpr instruction_set all_sets[] = {instruction_set::portable, instruction_set::sse2, instruction_set::avx2,
+                                        instruction_set::avx2_bmi2, instruction_set::avx512};
+
+bool same_ignoring_case(std::string_view a, std::string_view b) noexcept
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+// The widest set the environment allows: CORVALE_INSTRUCTION_SET names one
+// (as `name_of` spells it, in any case) to run a narrower walk than the
+// processor could, for tests and comparisons; the answers are the same.
+instruction_set allowed_by_environment() noexcept
+{
+    const char* named = std::getenv("CORVALE_INSTRUCTION_SET");
+    if (named != nullptr)
+        for (const instruction_set set : all_sets)
+            if (same_ignoring_case(name_of(set), named)) return set;
+    return instruction_set::avx512;
+}
+
 }  // namespace
 
 unsigned processor_family(unsigned signature) noexcept
@@ -124,11 +149,14 @@ bool supports(instruction_set set) noexcept
 
 instruction_set widest_instruction_set() noexcept
 {
-    if (supports(instruction_set::avx512)) return instruction_set::avx512;
-    if (supports(instruction_set::avx2_bmi2)) return instruction_set::avx2_bmi2;
-    if (supports(instruction_set::avx2)) return instruction_set::avx2;
-    if (supports(instruction_set::sse2)) return instruction_set::sse2;
-    return instruction_set::portable;
+    static const instruction_set widest = [] {
+        const instruction_set allowed = allowed_by_environment();
+        instruction_set found = instruction_set::portable;
+        for (const instruction_set set : all_sets)
+            if (set <= allowed && supports(set)) found = set;
+        return found;
+    }();
+    return widest;
 }
 
 const char* name_of(instruction_set set) noexcept

@@ -22,6 +22,7 @@
 
 namespace corvale {
 
+// Narrowest to widest: a wider set is a greater value.
 enum class instruction_set {
     portable,  // one unit at a time
     sse2,
@@ -34,7 +35,9 @@ enum class instruction_set {
 // AVX-512, the operating system) supports it.
 bool supports(instruction_set set) noexcept;
 
-// The widest set supported.
+// The widest set supported, no wider than the environment variable
+// CORVALE_INSTRUCTION_SET allows when it names a set ("SSE2", "portable", ...).
+// Found once, at the first call.
 instruction_set widest_instruction_set() noexcept;
 
 // Whether BMI2's PEXT takes a few cycles on a processor of `vendor` (the
