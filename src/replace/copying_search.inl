@@ -10,14 +10,18 @@ inline constexpr std::size_t block_bytes = block_units * sizeof(unit);
 inline constexpr std::size_t round_blocks = 4;
 inline constexpr std::size_t round_units = round_blocks * block_units;
 
-// The lanes of a block where `firsts`' unit stands and, unless `pairs` is
-// false, `seconds`' unit `apart` units after it (the caller has made sure
-// that the blocks holding those are the text's).
-CORVALE_SEARCH_TARGET inline vector::type candidates(const unit* at, vector::type block, vector::type firsts,
-                                                     vector::type seconds, bool pairs, std::size_t apart)
+// The lanes of block k of a round where `firsts`' unit stands and, with
+// `Pairs`, `seconds`' unit `apart` units after it (the caller has made sure
+// that the blocks holding those are the text's; `paired` is the round's
+// start plus `apart`).
+template <bool Pairs>
+CORVALE_SEARCH_TARGET inline vector::type candidates(const unit* round, const unit* paired, std::size_t k,
+                                                     vector::type firsts, vector::type seconds)
 {
-    const vector::type hits = vector::eq_units(block, firsts);
-    return pairs ? vector::bit_and(hits, vector::eq_units(vector::load_units(at + apart), seconds)) : hits;
+    const vector::type hits = vector::eq_units(vector::load_block(round + k * block_units), firsts);
+    if constexpr (Pairs)
+        return vector::bit_and(hits, vector::eq_units(vector::load_units(paired + k * block_units), seconds));
+    return hits;
 }
 
 // Bit i set where byte i of two packed blocks is an ASCII word unit: looked
@@ -116,7 +120,9 @@ CORVALE_SEARCH_TARGET CORVALE_READS_WHOLE_BLOCKS inline std::size_t vector_unit_
 // lies wholly past the text; a round's candidates are looked for once the
 // block after the round has been read too, so that the units compared
 // besides the first (at most a block further on) are the text's. A round
-// that meets the NUL is finished one unit at a time.
+// that meets the NUL is finished one unit at a time. Built twice, for words
+// of one unit and for longer ones, so that the loop tests neither.
+template <bool Pairs>
 CORVALE_SEARCH_TARGET CORVALE_READS_WHOLE_BLOCKS inline search_and_copy search_blocks(
     const unit* text, std::size_t from, const search_word& find, unit* copy_to, std::size_t copy_limit) noexcept
 {
@@ -136,25 +142,25 @@ CORVALE_SEARCH_TARGET CORVALE_READS_WHOLE_BLOCKS inline search_and_copy search_b
     // in a longer word): rarer together than the first two. An empty find
     // matches nowhere: the NUL paired with itself, which no round holds.
     const std::size_t length = find.units.size();
-    const bool pairs = length != 1;
     const std::size_t apart = length > 1 ? std::min(length - 1, block_units) : 0;
     const vector::type firsts = vector::splat_unit(length == 0 ? nul : find.units[0]);
     const vector::type seconds = vector::splat_unit(length == 0 ? nul : find.units[apart]);
     const vector::type none = vector::zero();
     if (holds_nul(text + p))
         return one_at_a_time(text, from, p, checks, copy_to, copy_limit, copied, vector_unit_or_nul);
+    // Rounds are copied while every unit before them has been and the room lasts.
+    const std::size_t copy_end = copied == p - from ? from + copy_limit : 0;
     for (;; p += round_units) {
         const unit* round = text + p;
+        const unit* paired = round + apart;
         // The round's first block was read by the round before (or above).
         if (!hold_no_nul(round + block_units, std::make_index_sequence<round_blocks>{})) break;
         vector::type any = none;
-        for (std::size_t k = 0; k < round_blocks; ++k) {
-            const unit* at = round + k * block_units;
-            any = vector::bit_or(any, candidates(at, vector::load_block(at), firsts, seconds, pairs, apart));
-        }
+        for (std::size_t k = 0; k < round_blocks; ++k)
+            any = vector::bit_or(any, candidates<Pairs>(round, paired, k, firsts, seconds));
         // The blocks are read again rather than kept: they are in the
         // nearest cache, and keeping them would cost registers.
-        if (copied == p - from && copied + round_units <= copy_limit) {
+        if (p + round_units <= copy_end) {
             for (std::size_t k = 0; k < round_blocks; ++k)
                 vector::store_units(copy_to + copied + k * block_units, vector::load_block(round + k * block_units));
             copied += round_units;
@@ -162,10 +168,8 @@ CORVALE_SEARCH_TARGET CORVALE_READS_WHOLE_BLOCKS inline search_and_copy search_b
         if (!vector::any(any)) continue;
         std::uint64_t found = 0;
         for (std::size_t k = 0; k < round_blocks; k += 2) {
-            const unit* at = round + k * block_units;
-            const vector::type low = candidates(at, vector::load_block(at), firsts, seconds, pairs, apart);
-            const vector::type high = candidates(at + block_units, vector::load_block(at + block_units), firsts,
-                                                 seconds, pairs, apart);
+            const vector::type low = candidates<Pairs>(round, paired, k, firsts, seconds);
+            const vector::type high = candidates<Pairs>(round, paired, k + 1, firsts, seconds);
             found |= std::uint64_t{vector::mask(vector::pack(low, high))} << (k * block_units);
         }
         // Candidates beside a word unit are dropped where they may be passed over.
@@ -193,7 +197,8 @@ CORVALE_SEARCH_TARGET inline search_and_copy vector_search(const unit* text, std
                                                            const search_word& find, unit* copy_to,
                                                            std::size_t copy_limit) noexcept
 {
-    const search_and_copy found = search_blocks(text, from, find, copy_to, copy_limit);
+    const search_and_copy found = find.units.size() == 1 ? search_blocks<false>(text, from, find, copy_to, copy_limit)
+                                                         : search_blocks<true>(text, from, find, copy_to, copy_limit);
     vector::leave();
     return found;
 }
