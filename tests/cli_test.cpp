@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@
 #if defined(_WIN32)
 #  include "program_folder.hpp"
 #else
+#  include <sys/stat.h>
 #  include <sys/wait.h>
+#  include <unistd.h>
 #endif
 
 namespace {
@@ -43,13 +46,24 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    // `name` may hold folders, which are made as needed.
+    // `name` (UTF-8) may hold folders, which are made as needed. Returns the
+    // path as UTF-8, as the program prints it.
     std::string write(const std::string& name, const std::string& bytes)
     {
-        const fs::path path = folder_ / name;
+        const fs::path path = (folder_ / utf8_path(name)).make_preferred();
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
+        return utf8(path);
+    }
+
+    static fs::path utf8_path(const std::string& text)
+    {
+        return fs::path(std::u8string(text.begin(), text.end()));
+    }
+    static std::string utf8(const fs::path& path)
+    {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
     }
 
     static std::string read(const fs::path& path)
@@ -60,14 +74,22 @@ protected:
         return bytes.str();
     }
 
-    // `shell_setup` runs in the same shell first, to set limits for the program.
-    run_result run(const std::vector<std::string>& arguments, const std::string& shell_setup = "")
+    // `shell_setup` runs in the same shell first, to set limits for the
+    // program; `output` replaces the captured standard output (a device such
+    // as /dev/full); `input`, when given, is the program's standard input.
+    run_result run(const std::vector<std::string>& arguments, const std::string& shell_setup = "",
+                   const std::string& output = "", const std::optional<std::string>& input = std::nullopt)
     {
         std::string command = shell_setup + cli_command();
         for (const std::string& argument : arguments) command += " \"" + argument + "\"";
         const fs::path out = folder_ / "stdout.txt";
         const fs::path err = folder_ / "stderr.txt";
-        command += " >\"" + out.string() + "\" 2>\"" + err.string() + "\"";
+        const fs::path in = folder_ / "stdin.txt";
+        command += " >\"" + (output.empty() ? out.string() : output) + "\" 2>\"" + err.string() + "\"";
+        if (input) {
+            std::ofstream(in, std::ios::binary) << *input;
+            command += " <\"" + in.string() + "\"";
+        }
         // Output left from an earlier run must not pass for this one's.
         fs::remove(out);
         fs::remove(err);
@@ -77,9 +99,11 @@ protected:
         // Under Wine the command interpreter now and then fails to start, and
         // std::system gives -1, which the program itself never returns: that
         // run is tried again.
+        // The command goes as UTF-16, so that no name is lost to the ANSI
+        // code page on the way.
+        const fs::path wide = utf8_path("\"" + command + "\"");
         int status = -1;
-        for (int attempt = 0; attempt < 3 && status == -1; ++attempt)
-            status = std::system(("\"" + command + "\"").c_str());
+        for (int attempt = 0; attempt < 3 && status == -1; ++attempt) status = _wsystem(wide.c_str());
 #else
         int status = std::system(command.c_str());
         status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -102,8 +126,8 @@ protected:
     {
         std::vector<std::string> names;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
-            const std::string name = entry.path().filename().string();
-            if (name != "stdout.txt" && name != "stderr.txt") names.push_back(name);
+            const std::string name = utf8(entry.path().filename());
+            if (name != "stdout.txt" && name != "stderr.txt" && name != "stdin.txt") names.push_back(name);
         }
         std::sort(names.begin(), names.end());
         return names;
@@ -210,13 +234,15 @@ TEST_F(CommandLine, ReportsEachBadFileAndGoesOn)
 {
     const std::string good = write("Good.cls", "Function F()\n");
     const std::string unknown = write("readme.md", "Sub A()\n");
+    // Neither UTF-8 nor in the code page asked for (UTF-8 again, the one
+    // failure every platform's converter agrees on).
     const std::string invalid = write("Bad.bas", "Sub \xC3\x28()\n");
     // Not "Nul.bas": on Windows that name opens the NUL device.
     const std::string with_nul = write("WithNul.bas", std::string("Sub A()\n\0\n", 10));
     const std::string odd = write("Odd.bas", "\xFF\xFE\x41");
     const std::string missing = (folder_ / "Missing.bas").string();
 
-    const run_result result = run({"lines", missing, unknown, invalid, good, with_nul, odd});
+    const run_result result = run({"lines", "--encoding", "utf-8", missing, unknown, invalid, good, with_nul, odd});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, good + ":1: Function F()\n");
 
@@ -226,7 +252,7 @@ TEST_F(CommandLine, ReportsEachBadFileAndGoesOn)
     ASSERT_EQ(errors.size(), 5U) << result.err;
     EXPECT_NE(errors[0].find(missing), std::string::npos);
     EXPECT_NE(errors[1].find(unknown + ": unknown extension"), std::string::npos);
-    EXPECT_NE(errors[2].find(invalid + ": not valid UTF-8"), std::string::npos);
+    EXPECT_NE(errors[2].find(invalid + ": neither UTF-8 nor utf-8"), std::string::npos);
     EXPECT_NE(errors[3].find(with_nul + ": contains a NUL"), std::string::npos);
     EXPECT_NE(errors[4].find(odd + ": UTF-16 text with an odd number"), std::string::npos);
 }
@@ -245,6 +271,11 @@ TEST_F(CommandLine, UsageErrors)
         {"lines", "--format"},
         {"lines", "-r"},
         {"lines", "--recursive", "--format=json"},
+        {"lines", "-"},
+        {"lines", "--encoding", "no-such-code-page", path},
+        {"lines", "--exclude"},
+        {"lines", "-j", "0", path},
+        {"lines", "--jobs=many", path},
     };
     for (const auto& arguments : cases) {
         const run_result result = run(arguments);
@@ -364,6 +395,53 @@ TEST_F(CommandLine, RenameInPlaceFailureKeepsTheOriginal)
     EXPECT_EQ(read(path), source);
     EXPECT_EQ(folder_names(), std::vector<std::string>{"big.c"});
 }
+// Owner and group come back only when the process may give them: as root here.
+TEST_F(CommandLine, RenameInPlaceKeepsModeOwnerAndGroup)
+{
+    const std::string path = write("m.c", "int a;\n");
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::others_read;
+    fs::permissions(path, mode);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+
+    // A umask that would narrow the new file's mode must not change the result.
+    const run_result result = run({"rename", "--in-place", "a", "b", path}, "umask 077; ");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read(path), "int b;\n");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, mode);
+    if (!root) GTEST_SKIP() << "owner and group: only root may give a file to another user";
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534U);
+    EXPECT_EQ(status.st_gid, 65534U);
+}
+
+// A full device: every command and format tells of it in one line, exit 1.
+TEST_F(CommandLine, WriteErrorsOfStandardOutputFail)
+{
+    const std::string module = write("M.bas", module_text);
+    const std::vector<std::vector<std::string>> cases = {
+        {"lines", module},
+        {"lines", "--format", "json", module},
+        {"lines", "-r", "-j", "3", utf8(folder_)},
+        {"rename", "Go", "Run", module},
+        {"--help"},
+        {"--version"},
+        {"lines", "--help"},
+        {"rename", "--help"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const run_result result = run(arguments, "", "/dev/full");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "corvale: standard output: write error: No space left on device\n");
+    }
+    EXPECT_EQ(read(module), module_text);
+}
+
 #endif
 
 TEST_F(CommandLine, RenameReportsAFileItCannotRead)
@@ -373,7 +451,7 @@ TEST_F(CommandLine, RenameReportsAFileItCannotRead)
     for (const std::string& path : {missing, invalid}) {
         for (const bool in_place : {false, true}) {
             SCOPED_TRACE(path + (in_place ? " in place" : ""));
-            std::vector<std::string> arguments = {"rename", "a", "b", path};
+            std::vector<std::string> arguments = {"rename", "--encoding", "utf-8", "a", "b", path};
             if (in_place) arguments.insert(arguments.begin() + 1, "--in-place");
             const run_result result = run(arguments);
             EXPECT_EQ(result.status, 1);
@@ -392,9 +470,15 @@ TEST_F(CommandLine, RenameUsageErrors)
         {"rename"},
         {"rename", "a", "b"},
         {"rename", "a", "b", path, path},
+        {"rename", "--in-place", "a", "b"},
+        {"rename", "--in-place", "a", "b", "-"},
+        {"rename", "--encoding", "no-such-code-page", "a", "b", path},
         {"rename", "", "b", path},
+#if !defined(_WIN32)
+        // A Windows command line is UTF-16: it cannot carry bytes that are not UTF-8.
         {"rename", "\xC3\x28", "b", path},
         {"rename", "a", "\xFF", path},
+#endif
         {"rename", "--force", "a", "b", path},
     };
     for (const auto& arguments : cases) {
@@ -413,6 +497,149 @@ TEST_F(CommandLine, RenameTakesWordsThatLookLikeOptionsAfterDoubleDash)
     const run_result result = run({"rename", "--", "--in-place", "-x", path});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "a -x b\n");
+}
+
+TEST_F(CommandLine, StandardInput)
+{
+    const run_result lines = run({"lines", "--lang", "vb", "-"}, "", "", module_text);
+    EXPECT_EQ(lines.status, 0) << lines.err;
+    EXPECT_EQ(lines.out, "-:2: Public Sub Go()\n");
+
+    const run_result json = run({"lines", "--lang=c", "--format=json", "-"}, "", "", "int f()\n{\n}\n");
+    EXPECT_EQ(json.out, "[\n{\"path\": \"-\", \"language\": \"c\", \"lines\": [{\"line\": 1, \"text\": \"int f()\"}]}\n]\n");
+
+    const run_result renamed = run({"rename", "a", "b", "-"}, "", "", "int a = a1;\r\n");
+    EXPECT_EQ(renamed.status, 0) << renamed.err;
+    EXPECT_EQ(renamed.raw_out, "int b = a1;\r\n");
+
+    const run_result binary = run({"lines", "--lang", "vb", "-"}, "", "", std::string("Sub A()\0", 8));
+    EXPECT_EQ(binary.status, 1);
+    EXPECT_NE(binary.err.find("corvale: -: contains a NUL"), std::string::npos) << binary.err;
+}
+
+// Without a byte-order mark and not UTF-8: the code page of --encoding,
+// Windows-1252 by default, printed as UTF-8.
+TEST_F(CommandLine, ReadsLegacyCodePages)
+{
+    const std::string western = write("Western.bas", "' caf\xE9\r\nSub Caf\xE9()\r\n");
+    const run_result by_default = run({"lines", western});
+    EXPECT_EQ(by_default.status, 0) << by_default.err;
+    EXPECT_EQ(by_default.out, western + ":2: Sub Caf\xC3\xA9()\n");
+
+    const std::string cyrillic = write("Cyrillic.bas", "' \xEF\xF0\xE8\nSub \xCF\xF0\xE8()\n");
+    const run_result named = run({"lines", "--encoding", "windows-1251", cyrillic});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out, cyrillic + ":2: Sub \xD0\x9F\xD1\x80\xD0\xB8()\n");
+
+    // Valid UTF-8 stays UTF-8 whatever the code page.
+    const std::string utf8_file = write("Utf8.bas", "Sub \xC3\x89t\xC3\xA9()\n");
+    EXPECT_EQ(run({"lines", "--encoding", "windows-1251", utf8_file}).out,
+              utf8_file + ":1: Sub \xC3\x89t\xC3\xA9()\n");
+}
+
+// In place, a code page file is written back in its code page, byte for byte
+// outside the replacements; a WITH the code page cannot hold leaves it alone.
+TEST_F(CommandLine, RenameKeepsTheCodePageOfTheFile)
+{
+    const std::string before = "Dim caf\xE9 ' \x80 \xFF\r\ncaf\xE9 = 1\r\n";
+    const std::string path = write("Legacy.bas", before);
+
+    const run_result printed = run({"rename", "caf\xC3\xA9", "th\xC3\xA9", path});
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(printed.raw_out, "Dim th\xC3\xA9 ' \xE2\x82\xAC \xC3\xBF\r\nth\xC3\xA9 = 1\r\n");
+
+    const run_result unheld = run({"rename", "--in-place", "caf\xC3\xA9", "\xCE\xA9", path});
+    EXPECT_EQ(unheld.status, 1);
+    EXPECT_NE(unheld.err.find(path + ": WITH cannot be written in windows-1252"), std::string::npos) << unheld.err;
+    EXPECT_EQ(read(path), before);
+
+    const run_result in_place = run({"rename", "--in-place", "caf\xC3\xA9", "th\xC3\xA9", path});
+    EXPECT_EQ(in_place.status, 0) << in_place.err;
+    EXPECT_EQ(read(path), "Dim th\xE9 ' \x80 \xFF\r\nth\xE9 = 1\r\n");
+    EXPECT_EQ(folder_names(), std::vector<std::string>{"Legacy.bas"});
+}
+
+// Many files: each is rewritten or reported on its own; --verbose counts the
+// occurrences replaced, whether WITH is as long as FIND or not.
+TEST_F(CommandLine, RenameInPlaceRewritesManyFiles)
+{
+    const std::string first = write("one.c", "int a = a + a1;\n");
+    const std::string second = write("two.c", "a_b a\n");
+    const std::string untouched = write("three.c", "int b;\n");
+    const std::string missing = utf8(folder_ / "missing.c");
+    struct count_case {
+        const char* name;
+        std::string find, with;
+        std::string first_after, second_after;
+    };
+    const count_case cases[] = {
+        {"longer", "a", "xyz", "int xyz = xyz + a1;\n", "a_b xyz\n"},
+        {"same length", "xyz", "qrs", "int qrs = qrs + a1;\n", "a_b qrs\n"},
+        {"shorter", "qrs", "", "int  =  + a1;\n", "a_b \n"},
+    };
+    for (const count_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result result =
+            run({"rename", "--in-place", "--verbose", c.find, c.with, first, missing, second, untouched});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(read(first), c.first_after);
+        EXPECT_EQ(read(second), c.second_after);
+        std::istringstream err(result.err);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(err, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 4U) << result.err;
+        EXPECT_EQ(lines[0], first + ": 2 replaced");
+        EXPECT_EQ(lines[1].rfind("corvale: " + missing + ": ", 0), 0U) << lines[1];
+        EXPECT_EQ(lines[2], second + ": 1 replaced");
+        EXPECT_EQ(lines[3], untouched + ": 0 replaced");
+    }
+    EXPECT_EQ(read(untouched), "int b;\n");
+}
+
+// Under -r: --exclude skips names (GLOB/ only folders), and a binary file is
+// skipped with a note, while a binary file named on its own still fails.
+TEST_F(CommandLine, RecursiveWalkExcludesAndSkipsBinaryFiles)
+{
+    write("tree/a.bas", "Sub A()\n");
+    write("tree/build/b.bas", "Sub B()\n");
+    write("tree/keep/build.bas", "Sub K()\n");
+    write("tree/gen.g.bas", "Sub G()\n");
+    const std::string binary = write("tree/z.bas", std::string("Sub Z()\n\0\x01", 10));
+    const fs::path tree = folder_ / "tree";
+    const auto at = [&](const std::string& relative) { return utf8((tree / utf8_path(relative)).make_preferred()); };
+
+    const run_result result =
+        run({"lines", "-r", "--exclude", "build/", "--exclude=*.g.bas", utf8(tree)});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, at("a.bas") + ":1: Sub A()\n" + at("keep/build.bas") + ":1: Sub K()\n");
+    EXPECT_EQ(result.err, "corvale: " + binary + ": skipped: holds NUL characters (a binary file)\n");
+
+    const run_result files_too = run({"lines", "-r", "--exclude", "build*", utf8(tree)});
+    EXPECT_EQ(files_too.out, at("a.bas") + ":1: Sub A()\n" + at("gen.g.bas") + ":1: Sub G()\n");
+
+    const run_result named = run({"lines", binary});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_NE(named.err.find(binary + ": contains a NUL"), std::string::npos) << named.err;
+}
+
+// Output keeps the files' order whatever the number of workers.
+TEST_F(CommandLine, OutputOrderDoesNotDependOnWorkers)
+{
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "many/f" + std::to_string(100 + i) + ".bas";
+        std::string text;
+        for (int k = 0; k <= i; ++k) text += "Sub S" + std::to_string(k) + "()\n";
+        const std::string path = write(name, text);
+        for (int k = 0; k <= i; ++k) expected += path + ":" + std::to_string(k + 1) + ": Sub S" + std::to_string(k) + "()\n";
+    }
+    for (const char* workers : {"1", "2", "7", "64"}) {
+        SCOPED_TRACE(workers);
+        const run_result result = run({"lines", "-j", workers, "-r", utf8(folder_ / "many")});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, expected);
+    }
 }
 
 TEST_F(CommandLine, HelpAndVersion)
@@ -500,35 +727,88 @@ std::string json_escaped(const std::string& text)
     return out;
 }
 
+// Names outside any ANSI code page, in arguments, in a walk and in output
+// (UTF-8 everywhere), and a WITH outside it too.
+TEST_F(CommandLine, UnicodePathsAndArguments)
+{
+    const std::string name = "sp ace/\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE6\x97\xA5\xE6\x9C\xAC/M\xC3\xB3" "dulo 1.bas";
+    const std::string path = write(name, module_text);
+    const run_result named = run({"lines", path});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out, path + ":2: Public Sub Go()\n");
+
+    const run_result walked = run({"lines", "-r", "--format", "json", utf8(folder_ / "sp ace")});
+    EXPECT_EQ(walked.status, 0) << walked.err;
+    EXPECT_NE(walked.out.find("{\"path\": \"" + json_escaped(path) + "\", \"language\": \"vb\""),
+              std::string::npos) << walked.out;
+
+    const run_result renamed = run({"rename", "--in-place", "Go", "\xCE\xA9\xE6\x97\xA5", path});
+    EXPECT_EQ(renamed.status, 0) << renamed.err;
+    EXPECT_EQ(read(utf8_path(path)), "Attribute VB_Name = \"M\"\r\nPublic Sub \xCE\xA9\xE6\x97\xA5()\r\nEnd Sub\r\n");
+}
+
+#if defined(_WIN32)
+// Windows shells pass wildcards on: the program expands them in the last
+// component, in name order, and names a pattern that matches nothing.
+TEST_F(CommandLine, ExpandsWildcards)
+{
+    const std::string a2 = write("w/a2.bas", "Sub A2()\n");
+    const std::string a1 = write("w/a1.bas", "Sub A1()\n");
+    const std::string b = write("w/b.bas", "Sub B()\n");
+    write("w/a3.basic", "Sub A3()\n");  // its short name A3~1.BAS matches *.bas too
+    const std::string folder = utf8(folder_ / "w") + "\\";
+
+    const run_result question = run({"lines", folder + "a?.bas"});
+    EXPECT_EQ(question.status, 0) << question.err;
+    EXPECT_EQ(question.out, a1 + ":1: Sub A1()\n" + a2 + ":1: Sub A2()\n");
+
+    const run_result star = run({"lines", folder + "*.bas", folder + "*.xyz"});
+    EXPECT_EQ(star.status, 1);
+    EXPECT_EQ(star.out, a1 + ":1: Sub A1()\n" + a2 + ":1: Sub A2()\n" + b + ":1: Sub B()\n");
+    EXPECT_EQ(star.err, "corvale: " + folder + "*.xyz: no file matches\n");
+
+    const run_result renamed = run({"rename", "--in-place", "Sub", "Function", folder + "a*.bas"});
+    EXPECT_EQ(renamed.status, 0) << renamed.err;
+    EXPECT_EQ(read(utf8_path(a1)), "Function A1()\n");
+    EXPECT_EQ(read(utf8_path(b)), "Sub B()\n");
+    EXPECT_EQ(read(utf8_path(folder + "a3.basic")), "Sub A3()\n");
+}
+#endif
+
 TEST_F(CommandLine, JsonFormatHasAnObjectPerFile)
 {
-    write("json/ok.bas", "Sub A()\nEnd Sub\nSub B()\n");
+    write("json/ok.bas", "Sub A()\r\nEnd Sub\nSub \"B\"\\()\n");
     write("json/none.c", "int x;\n");
-    write("json/bad.cls", "Sub \xC3\x28()\n");
+    write("json/bad.cls", "\xFF\xFE\x41");
 #if !defined(_WIN32)
     // Names a POSIX file system allows: JSON escapes and a byte that is not UTF-8.
     write("json/q\"b\\s\tt\x01.vb", "Sub Q()\n");
     write("json/\xFF.bas", "Sub F()\n");
 #endif
     write("empty/notes.txt", "Sub A()\n");
-    const std::string json = json_escaped((folder_ / "json").string() + std::string(1, fs::path::preferred_separator));
+    const std::string json = json_escaped(utf8(folder_ / "json") + std::string(1, fs::path::preferred_separator));
 
+    // Each line's number and text, without its CR; the text escaped like the path.
     std::string expected = "[\n"
-                           "{\"path\": \"" + json + "bad.cls\", \"error\": \"not valid UTF-8 at byte 4\"},\n"
+                           "{\"path\": \"" + json + "bad.cls\", \"error\": \"UTF-16 text with an odd number of bytes\"},\n"
                            "{\"path\": \"" + json + "none.c\", \"language\": \"c\", \"lines\": []},\n"
-                           "{\"path\": \"" + json + "ok.bas\", \"language\": \"vb\", \"lines\": [1, 3]}";
+                           "{\"path\": \"" + json + "ok.bas\", \"language\": \"vb\", \"lines\": ["
+                           "{\"line\": 1, \"text\": \"Sub A()\"}, {\"line\": 3, \"text\": \"Sub \\\"B\\\"\\\\()\"}]}";
 #if !defined(_WIN32)
-    expected += ",\n{\"path\": \"" + json + "q\\\"b\\\\s\\tt\\u0001.vb\", \"language\": \"vb\", \"lines\": [1]},\n"
-                "{\"path\": \"" + json + "\xEF\xBF\xBD.bas\", \"language\": \"vb\", \"lines\": [1]}";
+    expected += ",\n{\"path\": \"" + json + "q\\\"b\\\\s\\tt\\u0001.vb\", \"language\": \"vb\", \"lines\": ["
+                "{\"line\": 1, \"text\": \"Sub Q()\"}]},\n"
+                "{\"path\": \"" + json + "\xEF\xBF\xBD.bas\", \"language\": \"vb\", \"lines\": ["
+                "{\"line\": 1, \"text\": \"Sub F()\"}]}";
 #endif
     expected += "\n]\n";
 
-    const run_result result = run({"lines", "--format", "json", "-r", (folder_ / "json").string()});
+    const run_result result =
+        run({"lines", "--format", "json", "-r", utf8(folder_ / "json")});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, expected);
-    EXPECT_NE(result.err.find("bad.cls: not valid UTF-8"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("bad.cls: UTF-16 text with an odd"), std::string::npos) << result.err;
 
-    const run_result nothing = run({"lines", "--format=json", "-r", (folder_ / "empty").string()});
+    const run_result nothing = run({"lines", "--format=json", "-r", utf8(folder_ / "empty")});
     EXPECT_EQ(nothing.status, 0);
     EXPECT_EQ(nothing.out, "[]\n");
 }

@@ -17,9 +17,10 @@
 // a second pair of tables, looked up with the next byte, says which bits the
 // next unit allows, and a third pair the same for the byte after it. Bits
 // for whole words of three units also look at the byte three on, which must
-// not be an ASCII word unit. A set whose rules need more than 8 bits has two
-// sets of tables, bits 0-7 and 8-15, each looked up alike (see
-// rule_grouping for the limit).
+// not be an ASCII word unit. A set whose rules need more than 8 bits has
+// bits merged where that adds the fewest stops, and only where no two bits
+// merge a second set of tables for bits 8-15, looked up alike (a second
+// lookup costs a fifth of a walk's speed; see rule_grouping for the limit).
 // Computed from the stop set at compile time, and checked there against the
 // rules themselves: the tables may stop more often than the rules (never
 // less).

@@ -458,8 +458,9 @@ constexpr bool rows_count_their_lfs = [] {
 // The walk, for any skipper (see skipping_walk.hpp).
 struct skipping {
     // The group walk finds the lowest depth of a group's brackets from their
-    // sequence where the instruction set gathers bits.
-    static constexpr bool gathers_bits = rows_count_their_lfs;
+    // sequence where the instruction set gathers bits. (Read only where the
+    // build carries AVX2 with BMI2: 64-bit x86.)
+    [[maybe_unused]] static constexpr bool gathers_bits = rows_count_their_lfs;
 
     template <class Skipper>
     static bool run(const unit* text, result_list& results) noexcept

@@ -525,7 +525,8 @@ private:
 
 // The walk, for any skipper (see skipping_walk.hpp).
 struct skipping {
-    static constexpr bool gathers_bits = false;
+    // (Read only where the build carries AVX2 with BMI2: 64-bit x86.)
+    [[maybe_unused]] static constexpr bool gathers_bits = false;
 
     template <class Skipper>
     static bool run(const unit* text, result_list& results) noexcept

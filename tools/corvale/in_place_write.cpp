@@ -13,6 +13,7 @@
 #  include <sys/stat.h>
 #else
 #  include <fcntl.h>
+#  include <sys/stat.h>
 #  include <unistd.h>
 #endif
 
@@ -21,9 +22,26 @@ namespace {
 namespace fs = std::filesystem;
 
 #if defined(_WIN32)
-int create_new(const fs::path& path)
+// The permissions are given after the write: the only one Windows has, read
+// only, would stop the write itself.
+struct original_file {
+    fs::perms permissions;
+};
+std::string look_at(const fs::path& target, original_file& original)
+{
+    std::error_code status;
+    original.permissions = fs::status(target, status).permissions();
+    return status ? status.message() : std::string();
+}
+int create_new(const fs::path& path, const original_file&)
 {
     return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+int take_over(int, const original_file&) { return 0; }
+void finish_permissions(const fs::path& path, const original_file& original)
+{
+    std::error_code ignored;
+    fs::permissions(path, original.permissions, fs::perm_options::replace, ignored);
 }
 long write_some(int file, const char* bytes, std::size_t count)
 {
@@ -33,10 +51,31 @@ long write_some(int file, const char* bytes, std::size_t count)
 int flush_to_disk(int file) { return _commit(file); }
 int close_file(int file) { return _close(file); }
 #else
-int create_new(const fs::path& path)
+struct original_file {
+    struct stat status;
+};
+std::string look_at(const fs::path& target, original_file& original)
 {
-    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (stat(target.c_str(), &original.status) != 0) return std::generic_category().message(errno);
+    return {};
 }
+// Created with the original's permission bits, so that no one else may read
+// it meanwhile (the umask may narrow them; take_over gives them back).
+int create_new(const fs::path& path, const original_file& original)
+{
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, original.status.st_mode & 0777);
+}
+// Owner and group as the original's where the process may give them, as
+// sed -i does (an owner other than oneself takes privilege; a group one
+// belongs to does not); then the exact mode, since a change of owner clears
+// the set-user-ID and set-group-ID bits.
+int take_over(int file, const original_file& original)
+{
+    if (fchown(file, original.status.st_uid, original.status.st_gid) != 0)
+        (void)!fchown(file, static_cast<uid_t>(-1), original.status.st_gid);
+    return fchmod(file, original.status.st_mode & 07777) == 0 ? 0 : errno;
+}
+void finish_permissions(const fs::path&, const original_file&) {}
 long write_some(int file, const char* bytes, std::size_t count)
 {
     return static_cast<long>(write(file, bytes, count));
@@ -49,7 +88,7 @@ std::string system_message(int error) { return std::generic_category().message(e
 
 // A new, unused file beside the target, named after it so that a leftover
 // from a killed run is easy to recognise.
-int create_temporary(const fs::path& target, fs::path& temporary)
+int create_temporary(const fs::path& target, const original_file& original, fs::path& temporary)
 {
     std::minstd_rand names(static_cast<unsigned>(
         std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -57,7 +96,7 @@ int create_temporary(const fs::path& target, fs::path& temporary)
         temporary = target;
         temporary += ".corvale-" + std::to_string(names() % 1000000) + ".tmp";
         errno = 0;
-        const int file = create_new(temporary);
+        const int file = create_new(temporary, original);
         if (file >= 0 || errno != EEXIST) return file;
     }
     return -1;
@@ -80,7 +119,7 @@ int write_all(int file, std::string_view bytes)
 
 }  // namespace
 
-std::string write_in_place(const std::string& path, std::string_view bytes)
+std::string write_in_place(const fs::path& path, std::string_view bytes)
 {
     std::error_code status;
     fs::path target = path;
@@ -88,23 +127,25 @@ std::string write_in_place(const std::string& path, std::string_view bytes)
         target = fs::canonical(target, status);
         if (status) return status.message();
     }
-    const fs::perms permissions = fs::status(target, status).permissions();
-    if (status) return status.message();
+    original_file original;
+    if (const std::string error = look_at(target, original); !error.empty()) return error;
 
     fs::path temporary;
-    const int file = create_temporary(target, temporary);
+    const int file = create_temporary(target, original, temporary);
     if (file < 0)
         return "cannot create a temporary file beside it: " + system_message(errno != 0 ? errno : EEXIST);
 
-    int error = write_all(file, bytes);
+    int error = take_over(file, original);
+    const bool permissions_failed = error != 0;
+    if (error == 0) error = write_all(file, bytes);
     if (close_file(file) != 0 && error == 0) error = errno;
     if (error != 0) {
         fs::remove(temporary, status);
-        return "cannot write the new contents: " + system_message(error);
+        return (permissions_failed ? "cannot give the new file the permissions: "
+                                   : "cannot write the new contents: ") + system_message(error);
     }
 
-    // Best effort: the owner may not be able to give every bit back (set-user-ID, say).
-    fs::permissions(temporary, permissions, fs::perm_options::replace, status);
+    finish_permissions(temporary, original);
     fs::rename(temporary, target, status);
     if (status) {
         std::error_code ignored;

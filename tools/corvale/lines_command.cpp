@@ -1,21 +1,34 @@
 // corvale lines: the lines on which the library reports procedures and
-// function bodies, for files named one by one or found by walking folders,
-// as grep-like text or as JSON for tools.
+// function bodies, for files named one by one, found by walking folders or
+// read from standard input, as grep-like text or as JSON for tools.
+//
+// The files are read, decoded and scanned on several threads (the scans
+// themselves take turns, since the library's scanners share one result list)
+// and their results are printed in the order of the files.
 
 #include "lines_command.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "code_page.hpp"
+#include "command_options.hpp"
 #include "exit_status.hpp"
+#include "file_access.hpp"
 #include "json_text.hpp"
+#include "name_pattern.hpp"
+#include "ordered_work.hpp"
 #include "source_language.hpp"
+#include "standard_output.hpp"
 #include "text_file.hpp"
 
 namespace {
@@ -28,12 +41,33 @@ struct lines_options {
     std::optional<language> forced;
     bool recursive = false;
     output_format format = output_format::text;
+    std::vector<std::string> excluded;  // name patterns; "NAME/" matches folders only
+    std::optional<code_page> legacy;
+    unsigned workers = 0;
     std::vector<std::string> paths;
+};
+
+// One file to scan, or a named path that failed before any reading.
+struct file_job {
+    std::string path;  // UTF-8, as printed; "-" is standard input
+    std::optional<language> scanned_as;
+    bool walked = false;  // found by -r, not named on its own
+    std::string failure;
+};
+
+// What a job prints: standard output's part (for JSON one object, without the
+// comma between objects), and lines for standard error.
+struct file_report {
+    std::string out;
+    std::string err;
+    bool failed = false;
 };
 
 void print_usage(std::FILE* stream)
 {
-    std::fputs("usage: corvale lines [--lang vb|c] [-r] [--format text|json] PATH...\n", stream);
+    std::fputs("usage: corvale lines [--lang vb|c] [-r] [--exclude GLOB] [--format text|json]\n"
+               "                     [--encoding NAME] [-j N] PATH...\n",
+               stream);
 }
 
 int usage_error(const std::string& message)
@@ -44,145 +78,192 @@ int usage_error(const std::string& message)
     return exit_usage;
 }
 
-// The text of each line, split at LF as the library counts lines, without a trailing CR.
-std::vector<std::u16string_view> split_lines(std::u16string_view text)
-{
-    std::vector<std::u16string_view> lines;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(u'\n', start);
-        std::u16string_view line = text.substr(start, end == std::u16string_view::npos ? end : end - start);
-        if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::u16string_view::npos) return lines;
-        start = end + 1;
-    }
-}
-
-// Writes each file's result as it is scanned: grep-like lines, or the
-// elements of one JSON array.
-class report {
+// The text of reported lines, found by counting LFs forward from the last one
+// asked for (the library reports lines in text order), without a trailing CR.
+class line_finder {
 public:
-    explicit report(output_format format) : format_(format)
-    {
-        if (format_ == output_format::json) std::fputs("[", stdout);
-    }
+    explicit line_finder(std::string_view utf8) : text_(utf8) {}
 
-    void lines(const std::string& path, language scanned_as, const std::u16string& text,
-               const int32_t* found)
+    std::string_view line(int32_t wanted)
     {
-        if (format_ == output_format::json) {
-            begin_object();
-            std::printf("{\"path\": %s, \"language\": %s, \"lines\": [", json_string(path).c_str(),
-                        json_string(name_of(scanned_as)).c_str());
-            for (int32_t i = 1; i <= found[0]; ++i)
-                std::printf(i == 1 ? "%ld" : ", %ld", static_cast<long>(found[i]));
-            std::fputs("]}", stdout);
-            return;
-        }
-        const std::vector<std::u16string_view> text_lines = split_lines(text);
-        for (int32_t i = 1; i <= found[0]; ++i) {
-            const int32_t line = found[i];
-            const bool known = line >= 1 && static_cast<std::size_t>(line) <= text_lines.size();
-            const std::string line_text =
-                known ? to_utf8(text_lines[static_cast<std::size_t>(line) - 1]) : "";
-            std::printf("%s:%ld: %s\n", path.c_str(), static_cast<long>(line), line_text.c_str());
-        }
-    }
-
-    // Every failure is also told on stderr; in JSON the file gets an object of its own.
-    void failure(const std::string& path, const std::string& message)
-    {
-        std::fflush(stdout);
-        std::fprintf(stderr, "corvale: %s: %s\n", path.c_str(), message.c_str());
-        if (format_ == output_format::json) {
-            begin_object();
-            std::printf("{\"path\": %s, \"error\": %s}", json_string(path).c_str(),
-                        json_string(message).c_str());
-        }
-        failed_ = true;
-    }
-
-    int finish()
-    {
-        if (format_ == output_format::json) std::fputs(objects_ == 0 ? "]\n" : "\n]\n", stdout);
-        std::fflush(stdout);
-        return failed_ ? exit_file_failed : exit_ok;
+        if (wanted < line_) line_ = 1, start_ = 0;
+        if (!skip_lines(static_cast<std::uint32_t>(wanted - line_))) return {};
+        line_ = wanted;
+        std::string_view rest = text_.substr(start_);
+        std::string_view line = rest.substr(0, rest.find('\n'));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return line;
     }
 
 private:
-    void begin_object() { std::fputs(objects_++ == 0 ? "\n" : ",\n", stdout); }
+    // Moves start_ past `count` more LFs, eight bytes at a time while the
+    // LFs in them are fewer than those still to pass; false when the text
+    // has fewer.
+    bool skip_lines(std::uint32_t count)
+    {
+        constexpr std::uint64_t ones = 0x0101010101010101, low7 = 0x7F7F7F7F7F7F7F7F;
+        while (count > 0 && start_ + 8 <= text_.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text_.data() + start_, 8);
+            const std::uint64_t x = word ^ (ones * '\n');
+            // A byte's top bit set exactly where x is zero, that is where word holds LF.
+            const auto lfs = static_cast<std::uint32_t>(std::popcount(~(((x & low7) + low7) | x | low7)));
+            if (lfs >= count) break;
+            count -= lfs;
+            start_ += 8;
+        }
+        for (; count > 0; --count) {
+            const void* end = std::memchr(text_.data() + start_, '\n', text_.size() - start_);
+            if (end == nullptr) return false;
+            start_ = static_cast<std::size_t>(static_cast<const char*>(end) - text_.data()) + 1;
+        }
+        return true;
+    }
 
-    output_format format_;
-    std::size_t objects_ = 0;
-    bool failed_ = false;
+    std::string_view text_;
+    int32_t line_ = 1;
+    std::size_t start_ = 0;
 };
 
-void scan_file(report& out, const std::string& path, language scanned_as)
+void fail(file_report& report, const file_job& job, const std::string& message, output_format format)
 {
-    const decoded_text file = read_text_file(path);
-    if (!file.error.empty()) return out.failure(path, file.error);
-    const int32_t* found = scan(scanned_as, file.text);
-    if (found == nullptr) return out.failure(path, "out of memory");
-    out.lines(path, scanned_as, file.text, found);
+    report.err += "corvale: " + job.path + ": " + message + "\n";
+    if (format == output_format::json)
+        report.out = "{\"path\": " + json_string(job.path) + ", \"error\": " + json_string(message) + "}";
+    report.failed = true;
+}
+
+void format_lines(file_report& report, const file_job& job, std::string_view utf8,
+                  const std::vector<int32_t>& found, output_format format)
+{
+    line_finder lines(utf8);
+    std::string& out = report.out;
+    if (format == output_format::json) {
+        out += "{\"path\": " + json_string(job.path) + ", \"language\": " +
+               json_string(name_of(*job.scanned_as)) + ", \"lines\": [";
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            out += i == 0 ? "{\"line\": " : ", {\"line\": ";
+            out += std::to_string(found[i]) + ", \"text\": " + json_string(lines.line(found[i])) + "}";
+        }
+        out += "]}";
+        return;
+    }
+    for (const int32_t line : found) {
+        out += job.path;
+        out += ':';
+        out += std::to_string(line);
+        out += ": ";
+        out += lines.line(line);
+        out += '\n';
+    }
+}
+
+file_report scan_job(const file_job& job, const lines_options& options)
+{
+    file_report report;
+    if (!job.failure.empty()) {
+        fail(report, job, job.failure, options.format);
+        return report;
+    }
+    std::string bytes;
+    const std::string error = job.path == "-" ? read_standard_input(bytes) : read_file(path_of(job.path), bytes);
+    if (!error.empty()) {
+        fail(report, job, error, options.format);
+        return report;
+    }
+    const decoded_text file = decode_text(bytes, &*options.legacy);
+    if (file.holds_nul && job.walked) {
+        report.err = "corvale: " + job.path + ": skipped: holds NUL characters (a binary file)\n";
+        return report;
+    }
+    if (!file.error.empty()) {
+        fail(report, job, file.error, options.format);
+        return report;
+    }
+    const std::optional<std::vector<int32_t>> found = scan(*job.scanned_as, file.text);
+    if (!found) {
+        fail(report, job, "out of memory", options.format);
+        return report;
+    }
+    // The lines are printed from UTF-8: the file's own bytes when it is UTF-8.
+    std::string converted;
+    std::string_view utf8 = bytes;
+    if (file.encoding == text_encoding::utf8_with_mark) utf8.remove_prefix(3);
+    else if (file.encoding != text_encoding::utf8) utf8 = converted = to_utf8(file.text);
+    format_lines(report, job, utf8, *found, options.format);
+    return report;
+}
+
+bool excluded(const lines_options& options, const std::string& name, bool folder)
+{
+    for (const std::string& pattern : options.excluded) {
+        if (pattern.ends_with('/')) {
+            if (folder && name_matches(std::string_view(pattern).substr(0, pattern.size() - 1), name)) return true;
+        } else if (name_matches(pattern, name)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Every file below `folder` with an extension of a known language (of the
-// forced one, when --lang was given), in name order, folder by folder.
-// Symbolic links to folders are not followed, so a link cannot make a loop.
-void walk_folder(report& out, const fs::path& folder, std::optional<language> forced)
+// forced one, when --lang was given) and not excluded, in name order, folder
+// by folder. Symbolic links to folders are not followed, so a link cannot
+// make a loop.
+using add_job = std::function<void(file_job)>;
+
+void walk_folder(const add_job& add, const fs::path& folder, const lines_options& options)
 {
     std::error_code error;
     std::vector<fs::directory_entry> entries;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
         entries.push_back(*it);
-    if (error) return out.failure(folder.string(), error.message());
+    if (error) {
+        add({text_of(folder), {}, false, error.message()});
+        return;
+    }
     std::sort(entries.begin(), entries.end(),
               [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
 
     for (const fs::directory_entry& entry : entries) {
         std::error_code status_error;
+        const std::string name = text_of(entry.path().filename());
         if (entry.is_directory(status_error) && !entry.is_symlink(status_error)) {
-            walk_folder(out, entry.path(), forced);
+            if (!excluded(options, name, true)) walk_folder(add, entry.path(), options);
             continue;
         }
-        if (!entry.is_regular_file(status_error)) continue;
-        const std::string path = entry.path().string();
-        const std::optional<language> scanned_as = language_of(path);
-        if (!scanned_as || (forced && *forced != *scanned_as)) continue;
-        scan_file(out, path, *scanned_as);
+        if (!entry.is_regular_file(status_error) || excluded(options, name, false)) continue;
+        const std::optional<language> scanned_as = language_of(name);
+        if (!scanned_as || (options.forced && *options.forced != *scanned_as)) continue;
+        add({text_of(entry.path()), scanned_as, true, {}});
     }
 }
 
-void scan_named_path(report& out, const std::string& path, const lines_options& options)
+// The jobs for the named paths, in order, each handed on as soon as it is found.
+void find_jobs(const add_job& add, const lines_options& options)
 {
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
-        if (!options.recursive) return out.failure(path, "is a folder (use -r to scan the files in it)");
-        return walk_folder(out, path, options.forced);
+    for (const named_path& named : expand_wildcards(options.paths)) {
+        const std::string& path = named.path;
+        if (named.matched_nothing) {
+            add({path, {}, false, "no file matches"});
+            continue;
+        }
+        if (path == "-") {
+            add({path, options.forced, false, {}});
+            continue;
+        }
+        std::error_code error;
+        if (fs::is_directory(path_of(path), error)) {
+            if (options.recursive) walk_folder(add, path_of(path), options);
+            else add({path, {}, false, "is a folder (use -r to scan the files in it)"});
+            continue;
+        }
+        // A file named on its own is scanned whatever the walk would skip;
+        // without --lang its extension must say which scanner to use.
+        const std::optional<language> scanned_as = options.forced ? options.forced : language_of(path);
+        if (scanned_as) add({path, scanned_as, false, {}});
+        else add({path, {}, false, "unknown extension (use --lang vb or c)"});
     }
-    // A file named on its own is scanned whatever the walk would skip; without
-    // --lang its extension must say which scanner to use.
-    const std::optional<language> scanned_as = options.forced ? options.forced : language_of(path);
-    if (!scanned_as) return out.failure(path, "unknown extension (use --lang vb or c)");
-    scan_file(out, path, *scanned_as);
-}
-
-// Takes the value of an option given as "--name VALUE" or "--name=VALUE".
-std::optional<std::string_view> option_value(const std::vector<std::string_view>& arguments,
-                                             std::size_t& i, std::string_view name)
-{
-    const std::string_view argument = arguments[i];
-    if (argument.size() > name.size() && argument.starts_with(name) && argument[name.size()] == '=')
-        return argument.substr(name.size() + 1);
-    if (i + 1 == arguments.size()) return std::nullopt;
-    return arguments[++i];
-}
-
-bool is_option(std::string_view argument, std::string_view name)
-{
-    return argument == name ||
-           (argument.size() > name.size() && argument.starts_with(name) && argument[name.size()] == '=');
 }
 
 void print_lines_help()
@@ -199,13 +280,24 @@ void print_lines_help()
         "                      walk only files of that language\n"
         "  -r, --recursive     scan the files below each named folder whose\n"
         "                      extension is known, in name order; other files there\n"
-        "                      are skipped (a file named on its own never is)\n"
+        "                      are skipped (a file named on its own never is), and\n"
+        "                      so are binary files (holding NUL), with a note\n"
+        "  --exclude GLOB      with -r, skip the files and folders whose name matches\n"
+        "                      GLOB (* ? [...]); GLOB/ matches folders only; may be\n"
+        "                      given more than once\n"
         "  --format text|json  text (the default), or one JSON array holding an\n"
         "                      object per file: {\"path\": ..., \"language\": \"vb\",\n"
-        "                      \"lines\": [9, 13]}, or {\"path\": ..., \"error\": ...}\n"
-        "                      for a file that could not be scanned\n"
+        "                      \"lines\": [{\"line\": 9, \"text\": \"Sub Main()\"}]}, or\n"
+        "                      {\"path\": ..., \"error\": ...} for a file that could\n"
+        "                      not be scanned\n"
+        "  --encoding NAME     the code page of files that are neither UTF-8 nor\n"
+        "                      marked as Unicode (default windows-1252)\n"
+        "  -j, --jobs N        read and decode N files at a time (default: the\n"
+        "                      number of processors); output keeps the files' order\n"
         "  -h, --help          show this help and exit\n"
         "  --                  the arguments after it are paths\n"
+        "\n"
+        "PATH - is standard input, which needs --lang.\n"
         "\n"
         "Extensions:\n",
         stdout);
@@ -214,15 +306,28 @@ void print_lines_help()
                     row.extensions.data());
     std::fputs(
         "\n"
-        "Files are read as UTF-8, with or without a byte-order mark, or as UTF-16\n"
-        "with one.\n"
+        "A byte-order mark says whether a file is UTF-8, UTF-16LE or UTF-16BE;\n"
+        "without one, a file that is valid UTF-8 is read as UTF-8, and any other in\n"
+        "the code page of --encoding.\n"
         "\n"
         "Exit status:\n"
         "  0  every file was scanned\n"
         "  1  some file could not be read, decoded or scanned, or was of unknown\n"
-        "     extension; each gets one line on standard error, the rest are scanned\n"
-        "  2  usage error: unknown option or language, no PATH\n",
+        "     extension; each gets one line on standard error, the rest are scanned;\n"
+        "     or standard output could not be written\n"
+        "  2  usage error: unknown option, language or encoding, no PATH\n",
         stdout);
+}
+
+std::optional<unsigned> worker_count(std::string_view text)
+{
+    unsigned count = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || count > 10000) return std::nullopt;
+        count = count * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (text.empty() || count == 0) return std::nullopt;
+    return count;
 }
 
 }  // namespace
@@ -230,6 +335,7 @@ void print_lines_help()
 int run_lines(const std::vector<std::string_view>& arguments)
 {
     lines_options options;
+    std::string_view encoding = code_page::default_name;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (argument == "-h" || argument == "--help") {
@@ -249,6 +355,22 @@ int run_lines(const std::vector<std::string_view>& arguments)
             if (*name == "text") options.format = output_format::text;
             else if (*name == "json") options.format = output_format::json;
             else return usage_error("unknown format '" + std::string(*name) + "' (use text or json)");
+        } else if (is_option(argument, "--exclude")) {
+            const std::optional<std::string_view> pattern = option_value(arguments, i, "--exclude");
+            if (!pattern || pattern->empty()) return usage_error("--exclude needs a GLOB");
+            options.excluded.emplace_back(*pattern);
+        } else if (is_option(argument, "--encoding")) {
+            const std::optional<std::string_view> name = option_value(arguments, i, "--encoding");
+            if (!name) return usage_error("--encoding needs a NAME");
+            encoding = *name;
+        } else if (is_option(argument, "--jobs") || argument.starts_with("-j")) {
+            std::optional<std::string_view> count;
+            if (argument.starts_with("--")) count = option_value(arguments, i, "--jobs");
+            else if (argument.size() > 2) count = argument.substr(2);
+            else if (i + 1 < arguments.size()) count = arguments[++i];
+            const std::optional<unsigned> workers = count ? worker_count(*count) : std::nullopt;
+            if (!workers) return usage_error("-j needs a number of files at a time, from 1");
+            options.workers = *workers;
         } else if (argument == "--") {
             options.paths.insert(options.paths.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                                  arguments.end());
@@ -260,8 +382,32 @@ int run_lines(const std::vector<std::string_view>& arguments)
         }
     }
     if (options.paths.empty()) return usage_error("no PATH to scan");
+    if (!options.forced && std::find(options.paths.begin(), options.paths.end(), "-") != options.paths.end())
+        return usage_error("standard input (-) needs --lang vb or c");
+    options.legacy = code_page::named(encoding);
+    if (!options.legacy) return usage_error("unknown encoding '" + std::string(encoding) + "'");
 
-    report out(options.format);
-    for (const std::string& path : options.paths) scan_named_path(out, path, options);
-    return out.finish();
+    std::size_t objects = 0;
+    bool failed = false;
+    if (options.format == output_format::json) write_output("[");
+    {
+        ordered_work<file_job, file_report> work(
+            options.workers != 0 ? options.workers : processor_count(),
+            [&options](const file_job& job) { return scan_job(job, options); },
+            [&](file_report& report) {
+                if (options.format == output_format::json && !report.out.empty())
+                    write_output(objects++ == 0 ? "\n" : ",\n");
+                write_output(report.out);
+                if (!report.err.empty()) {
+                    // Standard error comes after what this file printed, not before.
+                    std::fflush(stdout);
+                    std::fputs(report.err.c_str(), stderr);
+                }
+                failed = failed || report.failed;
+            });
+        find_jobs([&work](file_job job) { work.add(std::move(job)); }, options);
+        work.finish();
+    }
+    if (options.format == output_format::json) write_output(objects == 0 ? "]\n" : "\n]\n");
+    return failed ? exit_file_failed : exit_ok;
 }

@@ -1,11 +1,14 @@
 // corvale: what the CorvaleParsers library reports for source files, and its
 // whole-word replacement applied to a file.
 //
-//   corvale lines [--lang vb|c] [-r] [--format text|json] PATH...
-//   corvale rename [--in-place] FIND WITH FILE
+//   corvale lines [--lang vb|c] [-r] [--exclude GLOB] [--format text|json]
+//                 [--encoding NAME] [-j N] PATH...
+//   corvale rename [--in-place] [--verbose] [--encoding NAME] FIND WITH FILE...
 //   corvale --help | --version
 //
-// Every command shares the exit statuses of exit_status.hpp.
+// Every command shares the exit statuses of exit_status.hpp. Arguments and
+// paths are UTF-8 inside (on Windows converted from the UTF-16 command line),
+// and so is everything printed.
 
 #include <corvale_parsers.h>
 
@@ -17,6 +20,17 @@
 #include "exit_status.hpp"
 #include "lines_command.hpp"
 #include "rename_command.hpp"
+#include "standard_output.hpp"
+
+#if defined(_WIN32)
+#  ifndef WIN32_LEAN_AND_MEAN
+#    define WIN32_LEAN_AND_MEAN
+#  endif
+#  include <windows.h>
+#  include <shellapi.h>
+
+#  include "text_file.hpp"
+#endif
 
 namespace {
 
@@ -54,8 +68,8 @@ void print_program_help()
         "\n"
         "Exit status:\n"
         "  0  success\n"
-        "  1  some file could not be read, decoded, scanned or written (each gets\n"
-        "     one line on standard error)\n"
+        "  1  some file could not be read, decoded, scanned or written, or standard\n"
+        "     output could not be written (each gets one line on standard error)\n"
         "  2  usage error: unknown command or option, missing argument\n",
         stdout);
 }
@@ -66,11 +80,8 @@ int usage_error(const std::string& message)
     return exit_usage;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int run(const std::vector<std::string_view>& arguments)
 {
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     if (arguments.empty()) return usage_error("no command (use lines or rename)");
     const std::string_view first = arguments[0];
     if (first == "-h" || first == "--help") {
@@ -84,4 +95,55 @@ int main(int argc, char** argv)
     for (const command_row& command : commands)
         if (command.name == first) return command.run({arguments.begin() + 1, arguments.end()});
     return usage_error("unknown command '" + std::string(first) + "' (use lines or rename)");
+}
+
+#if defined(_WIN32)
+// The command line as UTF-16, whatever the ANSI code page could hold.
+std::vector<std::string> utf8_arguments()
+{
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** const wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return arguments;
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide[i]))));
+    LocalFree(wide);
+    return arguments;
+}
+
+// A console shows the UTF-8 output as such while the program runs.
+class utf8_console {
+public:
+    utf8_console() : previous_(GetConsoleOutputCP())
+    {
+        if (previous_ != 0) SetConsoleOutputCP(CP_UTF8);
+    }
+    ~utf8_console()
+    {
+        if (previous_ != 0) SetConsoleOutputCP(previous_);
+    }
+    utf8_console(const utf8_console&) = delete;
+    utf8_console& operator=(const utf8_console&) = delete;
+
+private:
+    UINT previous_;
+};
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+#if defined(_WIN32)
+    (void)argc, (void)argv;
+    const utf8_console console;
+    const std::vector<std::string> held = utf8_arguments();
+    const std::vector<std::string_view> arguments(held.begin(), held.end());
+#else
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+#endif
+    const int status = run(arguments);
+    // A write error of standard output fails any command, whatever it printed.
+    if (!finish_output() && status == exit_ok) return exit_file_failed;
+    return status;
 }

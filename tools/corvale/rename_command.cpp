@@ -1,22 +1,28 @@
-// corvale rename: every whole-word occurrence of FIND in FILE replaced by WITH,
-// as the library's replace makes it.
+// corvale rename: every whole-word occurrence of FIND in a file replaced by
+// WITH, as the library's replace makes it.
 //
 // To standard output the text goes in UTF-8, with a UTF-8 byte-order mark when
 // the file had a mark of its own, so that the output still tells an editor it
-// is Unicode. With --in-place the file keeps its own encoding and mark (UTF-16
-// stays UTF-16), and a file in which nothing changes is not rewritten.
+// is Unicode. With --in-place each file keeps its own encoding and mark
+// (UTF-16 stays UTF-16, a code page file stays in its code page), and a file
+// in which nothing changes is not rewritten.
 
 #include "rename_command.hpp"
 
 #include <corvale_parsers.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "code_page.hpp"
+#include "command_options.hpp"
 #include "exit_status.hpp"
+#include "file_access.hpp"
 #include "in_place_write.hpp"
+#include "standard_output.hpp"
 #include "text_file.hpp"
 
 #if defined(_WIN32)
@@ -27,9 +33,10 @@
 namespace {
 
 const char* const rename_usage =
-    "usage: corvale rename [--in-place] FIND WITH FILE\n"
+    "usage: corvale rename [--encoding NAME] FIND WITH FILE\n"
+    "       corvale rename --in-place [--verbose] [--encoding NAME] FIND WITH FILE...\n"
     "Prints FILE with every whole-word FIND replaced by WITH (UTF-8), or with\n"
-    "--in-place rewrites FILE in its own encoding.\n";
+    "--in-place rewrites each FILE in its own encoding.\n";
 
 int usage_error(const std::string& message)
 {
@@ -37,10 +44,11 @@ int usage_error(const std::string& message)
     return exit_usage;
 }
 
-int file_error(const std::string& path, const std::string& message)
+// Tells what went wrong with a file; returns false, for "not handled".
+bool failed(const std::string& path, const std::string& message)
 {
     std::fprintf(stderr, "corvale: %s: %s\n", path.c_str(), message.c_str());
-    return exit_file_failed;
+    return false;
 }
 
 const corvale_unit* units(const std::u16string& text)
@@ -63,20 +71,89 @@ std::optional<std::u16string> replaced(const std::u16string& text, const std::u1
     return std::u16string(reinterpret_cast<const char16_t*>(result.get()));
 }
 
-bool write_to_standard_output(const std::string& bytes)
+// How many occurrences `replace` turned into WITH. It decides each one from
+// the original text alone, so the change in length tells; when FIND and WITH
+// are of one length, a replacement by nothing tells instead.
+std::optional<std::size_t> occurrences(const std::u16string& before, const std::u16string& after,
+                                       const std::u16string& find, const std::u16string& with)
 {
+    if (find.size() != with.size()) {
+        const std::size_t grown = after.size() > before.size() ? after.size() - before.size() : before.size() - after.size();
+        const std::size_t step = find.size() > with.size() ? find.size() - with.size() : with.size() - find.size();
+        return grown / step;
+    }
+    const std::optional<std::u16string> removed = replaced(before, find, u"");
+    if (!removed) return std::nullopt;
+    return (before.size() - removed->size()) / find.size();
+}
+
+struct rename_request {
+    std::u16string find;
+    std::u16string with;
+    bool in_place = false;
+    bool verbose = false;
+    code_page legacy;
+};
+
+// The new contents of a file in its own encoding, or what keeps it from them.
+std::string encoded_for(const decoded_text& file, const std::u16string& text, std::string_view original,
+                        const code_page& legacy, std::string& bytes)
+{
+    if (file.encoding != text_encoding::legacy) {
+        bytes = encode_text(text, file.encoding);
+        return {};
+    }
+    // Outside the replacements the file must come back byte for byte.
+    const std::optional<std::string> again = legacy.encode(file.text);
+    if (!again || *again != original)
+        return "cannot be written back unchanged in " + legacy.name() + "; left as it is";
+    std::optional<std::string> encoded = legacy.encode(text);
+    if (!encoded) return "WITH cannot be written in " + legacy.name() + "; left as it is";
+    bytes = std::move(*encoded);
+    return {};
+}
+
+// Returns whether the file was handled; each failure is told on standard error.
+bool rename_in(const std::string& path, const rename_request& request)
+{
+    std::string bytes;
+    const std::string read_error = path == "-" ? read_standard_input(bytes) : read_file(path_of(path), bytes);
+    if (!read_error.empty()) return failed(path, read_error);
+    const decoded_text file = decode_text(bytes, &request.legacy);
+    if (!file.error.empty()) return failed(path, file.error);
+    const std::optional<std::u16string> text = replaced(file.text, request.find, request.with);
+    if (!text) return failed(path, "out of memory");
+
+    if (request.in_place) {
+        if (*text != file.text) {
+            std::string new_bytes;
+            std::string error = encoded_for(file, *text, bytes, request.legacy, new_bytes);
+            if (error.empty()) error = write_in_place(path_of(path), new_bytes);
+            if (!error.empty()) return failed(path, error);
+        }
+    } else {
 #if defined(_WIN32)
-    // The text carries its own line ends; they must not become CRLF twice.
-    _setmode(_fileno(stdout), _O_BINARY);
+        // The text carries its own line ends; they must not become CRLF twice.
+        _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
-           std::fflush(stdout) == 0;
+        const text_encoding marked = file.encoding == text_encoding::utf8 || file.encoding == text_encoding::legacy
+                                         ? text_encoding::utf8
+                                         : text_encoding::utf8_with_mark;
+        write_output(encode_text(*text, marked));
+    }
+    if (request.verbose) {
+        const std::optional<std::size_t> count = occurrences(file.text, *text, request.find, request.with);
+        if (!count) return failed(path, "out of memory");
+        std::fprintf(stderr, "%s: %zu replaced\n", path.c_str(), *count);
+    }
+    return true;
 }
 
 void print_rename_help()
 {
     std::fputs(
-        "usage: corvale rename [--in-place] FIND WITH FILE\n"
+        "usage: corvale rename [--encoding NAME] FIND WITH FILE\n"
+        "       corvale rename --in-place [--verbose] [--encoding NAME] FIND WITH FILE...\n"
         "\n"
         "Replaces every whole-word occurrence of FIND in FILE by WITH, with the\n"
         "library's replace: exact and case-sensitive, and only where FIND is not\n"
@@ -84,23 +161,32 @@ void print_rename_help()
         "are taken as UTF-8; FIND must not be empty, WITH may be.\n"
         "\n"
         "Without --in-place the new text goes to standard output as UTF-8 (with a\n"
-        "UTF-8 byte-order mark when FILE had a mark). FILE is read as UTF-8, with\n"
-        "or without a byte-order mark, or as UTF-16 with one.\n"
+        "UTF-8 byte-order mark when FILE had a mark). FILE - is standard input.\n"
+        "A byte-order mark says whether FILE is UTF-8, UTF-16LE or UTF-16BE;\n"
+        "without one, a file that is valid UTF-8 is read as UTF-8, and any other in\n"
+        "the code page of --encoding.\n"
         "\n"
         "Options:\n"
-        "  --in-place   rewrite FILE in its own encoding instead: through a\n"
-        "               temporary file renamed over it, so a failure never leaves\n"
-        "               a half-written file; a file in which nothing changes is\n"
-        "               left untouched\n"
-        "  -h, --help   show this help and exit\n"
-        "  --           the arguments after it are FIND, WITH and FILE, even when\n"
-        "               they begin with -\n"
+        "  --in-place       rewrite each FILE in its own encoding instead: through\n"
+        "                   a temporary file beside it (FILE.corvale-N.tmp), with\n"
+        "                   FILE's mode, owner and group, renamed over it, so a\n"
+        "                   failure never leaves a half-written file; a file in\n"
+        "                   which nothing changes is left untouched, and so is one\n"
+        "                   whose code page cannot hold WITH\n"
+        "  --verbose        tell on standard error how many occurrences were\n"
+        "                   replaced in each FILE\n"
+        "  --encoding NAME  the code page of files that are neither UTF-8 nor\n"
+        "                   marked as Unicode (default windows-1252)\n"
+        "  -h, --help       show this help and exit\n"
+        "  --               the arguments after it are FIND, WITH and FILE, even\n"
+        "                   when they begin with -\n"
         "\n"
         "Exit status:\n"
         "  0  the text was written\n"
-        "  1  FILE could not be read or decoded, or the result not written\n"
-        "  2  usage error: unknown option, FIND empty or not UTF-8, not exactly\n"
-        "     FIND, WITH and FILE\n",
+        "  1  some FILE could not be read, decoded or written (the others still\n"
+        "     are), or standard output could not be written\n"
+        "  2  usage error: unknown option or encoding, FIND empty or not UTF-8,\n"
+        "     not FIND, WITH and one FILE (several with --in-place)\n",
         stdout);
 }
 
@@ -109,15 +195,24 @@ void print_rename_help()
 int run_rename(const std::vector<std::string_view>& arguments)
 {
     bool in_place = false;
+    bool verbose = false;
+    std::string_view encoding = code_page::default_name;
     std::vector<std::string_view> operands;
     bool options_ended = false;
-    for (const std::string_view argument : arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
         if (options_ended || argument == "-" || !argument.starts_with("-")) {
             operands.push_back(argument);
         } else if (argument == "--") {
             options_ended = true;
         } else if (argument == "--in-place") {
             in_place = true;
+        } else if (argument == "--verbose") {
+            verbose = true;
+        } else if (is_option(argument, "--encoding")) {
+            const std::optional<std::string_view> name = option_value(arguments, i, "--encoding");
+            if (!name) return usage_error("--encoding needs a NAME");
+            encoding = *name;
         } else if (argument == "-h" || argument == "--help") {
             print_rename_help();
             return exit_ok;
@@ -125,28 +220,26 @@ int run_rename(const std::vector<std::string_view>& arguments)
             return usage_error("unknown option '" + std::string(argument) + "'");
         }
     }
-    if (operands.size() != 3) return usage_error("needs FIND, WITH and FILE");
+    if (operands.size() < 3 || (!in_place && operands.size() != 3))
+        return usage_error(in_place ? "needs FIND, WITH and at least one FILE" : "needs FIND, WITH and one FILE");
 
     const decoded_text find = decode_utf8(operands[0]);
     const decoded_text with = decode_utf8(operands[1]);
     if (!find.error.empty()) return usage_error("FIND is " + find.error);
     if (!with.error.empty()) return usage_error("WITH is " + with.error);
     if (find.text.empty()) return usage_error("FIND must not be empty");
-    const std::string path(operands[2]);
+    std::vector<std::string> paths(operands.begin() + 2, operands.end());
+    if (in_place && std::find(paths.begin(), paths.end(), "-") != paths.end())
+        return usage_error("standard input (-) cannot be rewritten in place");
+    std::optional<code_page> legacy = code_page::named(encoding);
+    if (!legacy) return usage_error("unknown encoding '" + std::string(encoding) + "'");
 
-    const decoded_text file = read_text_file(path);
-    if (!file.error.empty()) return file_error(path, file.error);
-    const std::optional<std::u16string> text = replaced(file.text, find.text, with.text);
-    if (!text) return file_error(path, "out of memory");
-
-    if (in_place) {
-        if (*text == file.text) return exit_ok;
-        const std::string error = write_in_place(path, encode_text(*text, file.encoding));
-        return error.empty() ? exit_ok : file_error(path, error);
+    const rename_request request{find.text, with.text, in_place, verbose, std::move(*legacy)};
+    bool all_handled = true;
+    for (const named_path& named : expand_wildcards(paths)) {
+        const bool handled = named.matched_nothing ? failed(named.path, "no file matches")
+                                                   : rename_in(named.path, request);
+        all_handled = all_handled && handled;
     }
-    const text_encoding output_encoding =
-        file.encoding == text_encoding::utf8 ? text_encoding::utf8 : text_encoding::utf8_with_mark;
-    if (!write_to_standard_output(encode_text(*text, output_encoding)))
-        return file_error("standard output", "write error");
-    return exit_ok;
+    return all_handled ? exit_ok : exit_file_failed;
 }

@@ -2,7 +2,34 @@
 
 #include <corvale_parsers.h>
 
+#include "ordered_work.hpp"
+
+#if CORVALE_HAS_THREADS
+#  include <atomic>
+#  include <mutex>
+#  include <thread>
+#endif
+
 namespace {
+
+#if CORVALE_HAS_THREADS
+// A scan takes microseconds, far less than putting a thread to sleep and
+// waking it: the workers that wait for the library spin, then yield.
+class scan_turn {
+public:
+    void lock()
+    {
+        for (unsigned tries = 0; busy_.exchange(true, std::memory_order_acquire); ++tries) {
+            while (busy_.load(std::memory_order_relaxed))
+                if (++tries > 1000) std::this_thread::yield();
+        }
+    }
+    void unlock() { busy_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> busy_{false};
+};
+#endif
 
 bool has_extension(std::string_view extensions, std::string_view extension)
 {
@@ -45,12 +72,18 @@ std::string_view name_of(language scanned_as)
     return {};
 }
 
-const int32_t* scan(language scanned_as, const std::u16string& text)
+std::optional<std::vector<int32_t>> scan(language scanned_as, const std::u16string& text)
 {
+#if CORVALE_HAS_THREADS
+    static scan_turn one_scan_at_a_time;
+    const std::lock_guard<scan_turn> held(one_scan_at_a_time);
+#endif
     const auto* units = reinterpret_cast<const corvale_unit*>(text.c_str());
+    const int32_t* found = nullptr;
     switch (scanned_as) {
-    case language::visual_basic: return parse_vb(units);
-    case language::c_family: return parse_c(units);
+    case language::visual_basic: found = parse_vb(units); break;
+    case language::c_family: found = parse_c(units); break;
     }
-    return nullptr;
+    if (found == nullptr) return std::nullopt;
+    return std::vector<int32_t>(found + 1, found + 1 + found[0]);
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Which of the library's scanners a source file goes to: chosen by the file's
 // extension, or by name with --lang.
@@ -29,6 +30,7 @@ std::optional<language> language_of(std::string_view path);
 
 std::string_view name_of(language scanned_as);
 
-// The library's result list for the text (null when the library had no memory).
-// Valid until the next scan.
-const int32_t* scan(language scanned_as, const std::u16string& text);
+// The lines the library reports for the text, copied out of its result list
+// (empty when the library had no memory). The library's scanners share that
+// one list, so scans from several threads take turns.
+std::optional<std::vector<int32_t>> scan(language scanned_as, const std::u16string& text);

@@ -1,10 +1,10 @@
 #include "text_file.hpp"
 
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
+
+#include "ascii_widen.hpp"
+#include "file_access.hpp"
 
 namespace {
 
@@ -24,51 +24,92 @@ decoded_text decode_utf16(std::string_view bytes, bool big_endian)
     return {std::move(text), {}};
 }
 
-decoded_text decode_utf8_units(std::string_view bytes)
+// The byte offset of the first sequence that is not valid UTF-8, or the
+// size when there is none; decoded into `text`, which must have room for one
+// unit per byte. ASCII runs go through the vector widening.
+std::size_t decode_utf8_into(std::string_view bytes, std::u16string& text, bool& truncated)
 {
-    std::u16string text;
-    text.reserve(bytes.size());
+    char16_t* out = text.data();
+    std::size_t written = 0;
     std::size_t i = 0;
-    while (i < bytes.size()) {
+    while (true) {
+        const std::size_t ascii = widen_ascii(bytes.data() + i, bytes.size() - i, out + written);
+        i += ascii, written += ascii;
+        if (i == bytes.size()) break;
         const auto lead = static_cast<unsigned char>(bytes[i]);
         char32_t code = 0;
         std::size_t length = 0;
         char32_t minimum = 0;
-        if (lead < 0x80) {
-            code = lead, length = 1;
-        } else if ((lead & 0xE0) == 0xC0) {
+        if ((lead & 0xE0) == 0xC0) {
             code = lead & 0x1F, length = 2, minimum = 0x80;
         } else if ((lead & 0xF0) == 0xE0) {
             code = lead & 0x0F, length = 3, minimum = 0x800;
         } else if ((lead & 0xF8) == 0xF0) {
             code = lead & 0x07, length = 4, minimum = 0x10000;
         } else {
-            return failure("not valid UTF-8 at byte " + std::to_string(i));
+            return i;
         }
-        if (i + length > bytes.size())
-            return failure("not valid UTF-8 at byte " + std::to_string(i) + " (truncated)");
+        if (i + length > bytes.size()) {
+            truncated = true;
+            return i;
+        }
         for (std::size_t k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) return failure("not valid UTF-8 at byte " + std::to_string(i));
+            if ((next & 0xC0) != 0x80) return i;
             code = (code << 6) | (next & 0x3F);
         }
-        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return failure("not valid UTF-8 at byte " + std::to_string(i));
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return i;
         if (code >= 0x10000) {
             code -= 0x10000;
-            text.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            text.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+            out[written++] = static_cast<char16_t>(0xD800 + (code >> 10));
+            out[written++] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
         } else {
-            text.push_back(static_cast<char16_t>(code));
+            out[written++] = static_cast<char16_t>(code);
         }
         i += length;
     }
-    return {std::move(text), {}};
+    text.resize(written);
+    return bytes.size();
+}
+
+std::string utf8_failure(std::size_t at, bool truncated)
+{
+    return "not valid UTF-8 at byte " + std::to_string(at) + (truncated ? " (truncated)" : "");
+}
+
+decoded_text decode_utf8_units(std::string_view bytes)
+{
+    decoded_text decoded;
+    decoded.text.resize(bytes.size());
+    bool truncated = false;
+    const std::size_t stopped = decode_utf8_into(bytes, decoded.text, truncated);
+    if (stopped != bytes.size()) return failure(utf8_failure(stopped, truncated));
+    return decoded;
+}
+
+// Text without a byte-order mark: UTF-8 when it is valid UTF-8, else the code page's.
+decoded_text decode_unmarked(std::string_view bytes, const code_page* legacy)
+{
+    decoded_text decoded;
+    decoded.text.resize(bytes.size());
+    bool truncated = false;
+    const std::size_t stopped = decode_utf8_into(bytes, decoded.text, truncated);
+    if (stopped == bytes.size()) return decoded;
+    if (legacy == nullptr) return failure(utf8_failure(stopped, truncated));
+    std::optional<std::size_t> error_at;
+    std::optional<std::u16string> text = legacy->decode(bytes, error_at);
+    if (!text) {
+        return failure("neither UTF-8 nor " + legacy->name() +
+                       (error_at ? " (byte " + std::to_string(*error_at) + " has no character in it)" : ""));
+    }
+    decoded.text = std::move(*text);
+    decoded.encoding = text_encoding::legacy;
+    return decoded;
 }
 
 }  // namespace
 
-decoded_text decode_text(std::string_view bytes)
+decoded_text decode_text(std::string_view bytes, const code_page* legacy)
 {
     decoded_text decoded;
     if (bytes.starts_with("\xEF\xBB\xBF")) {
@@ -81,28 +122,31 @@ decoded_text decode_text(std::string_view bytes)
         decoded = decode_utf16(bytes.substr(2), true);
         decoded.encoding = text_encoding::utf16be;
     } else {
-        decoded = decode_utf8_units(bytes);
+        decoded = decode_unmarked(bytes, legacy);
     }
+    if (!decoded.error.empty()) return decoded;
 
-    // The library reads up to the first NUL; a text holding one would be cut short.
-    if (decoded.error.empty() && decoded.text.find(u'\0') != std::u16string::npos)
-        return failure("contains a NUL character (binary file, or UTF-16 without a byte-order mark?)");
+    // The library reads up to the first NUL; a text holding one would be cut
+    // short. In UTF-8 only a zero byte decodes to NUL, and memchr finds it fast.
+    const bool utf8 = decoded.encoding == text_encoding::utf8 || decoded.encoding == text_encoding::utf8_with_mark;
+    const bool nul = utf8 ? std::memchr(bytes.data(), 0, bytes.size()) != nullptr
+                          : decoded.text.find(u'\0') != std::u16string::npos;
+    if (nul) {
+        decoded_text binary = failure("contains a NUL character (binary file, or UTF-16 without a byte-order mark?)");
+        binary.holds_nul = true;
+        return binary;
+    }
     return decoded;
 }
 
 decoded_text decode_utf8(std::string_view bytes) { return decode_utf8_units(bytes); }
 
-decoded_text read_text_file(const std::string& path)
+decoded_text read_text_file(const std::string& path, const code_page* legacy)
 {
-    std::error_code status;
-    if (std::filesystem::is_directory(path, status)) return failure("is a directory");
-    errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return failure(errno != 0 ? std::strerror(errno) : "cannot be opened");
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) return failure("read error");
-    return decode_text(bytes.view());
+    std::string bytes;
+    const std::string error = read_file(path_of(path), bytes);
+    if (!error.empty()) return failure(error);
+    return decode_text(bytes, legacy);
 }
 
 std::string to_utf8(std::u16string_view text)
@@ -144,6 +188,7 @@ std::string encode_text(std::u16string_view text, text_encoding encoding)
     case text_encoding::utf8_with_mark: return "\xEF\xBB\xBF" + to_utf8(text);
     case text_encoding::utf16le:
     case text_encoding::utf16be: break;
+    case text_encoding::legacy: return {};
     }
     const bool big_endian = encoding == text_encoding::utf16be;
     std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";

@@ -3,21 +3,26 @@
 #include <string>
 #include <string_view>
 
+#include "code_page.hpp"
+
 // Reading source files into the UTF-16 text the library takes, and writing
 // its lines back out as UTF-8.
 
-// How a file's bytes hold its text, so that it can be written back the same way.
-enum class text_encoding { utf8, utf8_with_mark, utf16le, utf16be };
+// How a file's bytes hold its text, so that it can be written back the same
+// way. `legacy` is the code page the file was read in.
+enum class text_encoding { utf8, utf8_with_mark, utf16le, utf16be, legacy };
 
 struct decoded_text {
     std::u16string text;
     std::string error;  // empty on success; otherwise what is wrong with the file
     text_encoding encoding = text_encoding::utf8;
+    bool holds_nul = false;  // the error is a NUL in the text (a binary file, most likely)
 };
 
-// UTF-8 with or without a byte-order mark, or UTF-16LE/BE with one. The mark
-// itself is not part of the text.
-decoded_text decode_text(std::string_view bytes);
+// A byte-order mark decides (UTF-8, UTF-16LE or UTF-16BE; the mark itself is
+// not part of the text); without one, text that is valid UTF-8 is UTF-8, and
+// any other is read in `legacy` when one is given.
+decoded_text decode_text(std::string_view bytes, const code_page* legacy = nullptr);
 
 // UTF-8 as it stands, such as a command-line argument: a leading U+FEFF is
 // kept as part of the text.
@@ -25,10 +30,10 @@ decoded_text decode_utf8(std::string_view bytes);
 
 // The bytes of a text in an encoding, with its byte-order mark if it has one.
 // Each unit is written as it is in UTF-16; in UTF-8 unpaired surrogates
-// become U+FFFD.
+// become U+FFFD. Not for `legacy`, which goes through its code page.
 std::string encode_text(std::u16string_view text, text_encoding encoding);
 
-decoded_text read_text_file(const std::string& path);
+decoded_text read_text_file(const std::string& path, const code_page* legacy = nullptr);
 
 // Unpaired surrogates become U+FFFD.
 std::string to_utf8(std::u16string_view text);
