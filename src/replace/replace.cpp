@@ -4,8 +4,9 @@
 //
 // Occurrences are found a pair of units at a time by a vector search for the
 // first and last units of `find` (or its only one) that also finds the text's end
-// and copies what it reads to the output, so the text is read once, without
-// measuring it first.
+// and copies what it reads to the output while the output has room, so the
+// text is read once where it can be, without measuring it first; the rest of
+// a segment is copied with the same set's vector loop once the output grew.
 
 #include "corvale_parsers.h"
 
