@@ -1,6 +1,7 @@
 // The fast replacement against the reference one: text, find and with are the
 // first three texts cut from the input (missing ones are empty); the text is
 // also moved to begin at another position of the search's aligned blocks.
+// Both the texts and the sizes of the blocks each asks for must agree.
 
 #include <algorithm>
 #include <cstddef>
@@ -13,23 +14,52 @@
 
 namespace {
 
-std::u16string taken(corvale::unit* output)
+// The sizes of the blocks asked for since the last replacement began.
+std::vector<std::size_t> requested_bytes;
+
+void* allocate_recorded(std::size_t bytes)
 {
+    requested_bytes.push_back(bytes);
+    return corvale::system_allocator.allocate(bytes);
+}
+
+void* reallocate_recorded(void* block, std::size_t bytes)
+{
+    requested_bytes.push_back(bytes);
+    return corvale::system_allocator.reallocate(block, bytes);
+}
+
+const corvale::allocator recording{allocate_recorded, reallocate_recorded, corvale::system_allocator.release};
+
+struct replacement {
+    std::u16string text;
+    std::vector<std::size_t> blocks;
+};
+
+template <class Replace>
+replacement taken(Replace&& replace_call)
+{
+    requested_bytes.clear();
+    corvale::active_allocator = &recording;
+    corvale::unit* output = replace_call();
+    corvale::active_allocator = &corvale::system_allocator;
     corvale_fuzz::require(output != nullptr, "replace returned null with memory to spare");
-    std::u16string text(output);
+    replacement result{std::u16string(output), requested_bytes};
     corvale::release(output);
-    return text;
+    return result;
 }
 
 void compare(const corvale::unit* text, const std::u16string& find, const std::u16string& with)
 {
-    const std::u16string expected =
-        taken(corvale::replacement::reference::replace_whole_words(text, find.c_str(), with.c_str()));
+    const replacement expected = taken(
+        [&] { return corvale::replacement::reference::replace_whole_words(text, find.c_str(), with.c_str()); });
     for (const corvale::instruction_set set : corvale_fuzz::all_sets) {
         if (!corvale::supports(set)) continue;
-        const std::u16string found =
-            taken(corvale::replacement::replace_whole_words_with(text, find.c_str(), with.c_str(), set));
-        corvale_fuzz::require(found == expected, "the fast replacement differs from the reference");
+        const replacement found = taken(
+            [&] { return corvale::replacement::replace_whole_words_with(text, find.c_str(), with.c_str(), set); });
+        corvale_fuzz::require(found.text == expected.text, "the fast replacement differs from the reference");
+        corvale_fuzz::require(found.blocks == expected.blocks,
+                              "the fast replacement asks for other blocks than the reference");
     }
 }
 

@@ -35,11 +35,6 @@ const std::u16string& fragments()
 
 extern "C" {
 
-// The C++ library for WebAssembly is built without exceptions: a container
-// that would throw (out of memory) ends the replay with a trap instead.
-void* __cxa_allocate_exception(std::size_t) { __builtin_trap(); }
-void __cxa_throw(void*, void*, void (*)(void*)) { __builtin_trap(); }
-
 // Whether the targets compare the WebAssembly SIMD walk too: true in the
 // module built with it.
 __attribute__((export_name("compares_simd128"))) bool compares_simd128()

@@ -161,6 +161,11 @@ TEST(AllocationFailure, ReplaceReturnsNullAndKeepsNothing)
         {"output grows many times", repeated(u"a ", 3000), u"a", u"abcdefgh"},
         {"one growth spanning several steps", repeated(u"x", 20250), u"a", u"b"},
         {"with shorter than find", repeated(u"abc d abcd ", 2000), u"abc", u""},
+        // Occurrences inside words passed over by the search until the output must grow.
+        {"one-unit word inside words", repeated(u"xe ", 6000) + u"e", u"e", u"E"},
+        // Candidates that fail late hand the search to the Two-Way search.
+        {"self-similar word", repeated(u"a", 12000) + u" " + repeated(u"a", 300) + u"b", repeated(u"a", 300) + u"b",
+         u"x"},
     };
     for (const replace_case& c : cases) {
         SCOPED_TRACE(c.name);

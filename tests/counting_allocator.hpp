@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cstddef>
 #include <set>
+#include <vector>
 
 #include "frame/memory.hpp"
 
@@ -42,6 +43,8 @@ public:
 
     // Allocations and growths asked for so far, refused ones included.
     std::size_t requests() const { return requests_; }
+    // The bytes each of them asked for, in order.
+    const std::vector<std::size_t>& requested_bytes() const { return requested_bytes_; }
     std::size_t refused() const { return refused_; }
     // Blocks handed out through this allocator and not yet released.
     std::size_t live_blocks() const { return live_.size(); }
@@ -57,9 +60,10 @@ public:
     }
 
 private:
-    bool refuse_next()
+    bool refuse_next(std::size_t bytes)
     {
         ++requests_;
+        requested_bytes_.push_back(bytes);
         const bool refuse = (mode_ == failure::only_at && requests_ == fail_at_) ||
                             (mode_ == failure::from && requests_ >= fail_at_);
         if (refuse) ++refused_;
@@ -73,7 +77,7 @@ private:
 
     static void* allocate(std::size_t bytes)
     {
-        if (current->refuse_next()) return nullptr;
+        if (current->refuse_next(bytes)) return nullptr;
         void* block = corvale::system_allocator.allocate(bytes);
         if (block != nullptr) current->live_.insert(block);
         return block;
@@ -81,7 +85,7 @@ private:
 
     static void* reallocate(void* block, std::size_t bytes)
     {
-        if (current->refuse_next()) return nullptr;
+        if (current->refuse_next(bytes)) return nullptr;
         void* moved = corvale::system_allocator.reallocate(block, bytes);
         if (moved != nullptr) {
             current->forget(block);
@@ -105,4 +109,5 @@ private:
     std::size_t refused_ = 0;
     std::size_t foreign_ = 0;
     std::set<void*> live_;
+    std::vector<std::size_t> requested_bytes_;
 };

@@ -18,6 +18,7 @@
 
 #include "frame/result_list.hpp"
 #include "frame/scan_frame.hpp"
+#include "counting_allocator.hpp"
 #include "frame/memory.hpp"
 #include "guarded_memory.hpp"
 #include "replace/replace.hpp"
@@ -392,6 +393,80 @@ TEST(Differential, SearchedWordsEndingTextsBeforeUnreadablePages)
                         << name_of(set) << ", a word of " << word.size() << " units, " << kept
                         << " of them ending a text of " << length;
                 }
+            }
+        }
+    }
+}
+
+std::u16string times(const std::u16string& part, std::size_t count)
+{
+    std::u16string text;
+    for (std::size_t i = 0; i < count; ++i) text += part;
+    return text;
+}
+
+// What one replacement gives: its text and the sizes of the blocks it asked for.
+struct replacement_trace {
+    std::u16string text;
+    std::vector<std::size_t> blocks;
+};
+
+template <class Replace>
+replacement_trace traced(Replace&& replace_call)
+{
+    const counting_allocator memory;
+    replacement_trace trace{replaced(replace_call()), {}};
+    trace.blocks = memory.requested_bytes();
+    return trace;
+}
+
+// The search's own paths: occurrences passed over inside the vector search
+// (beside ASCII and non-ASCII units, up to where the output must grow), the
+// Two-Way search taking over from candidates that fail late, words that
+// overlap themselves. Every set must give the reference's text and ask for
+// the same blocks, wherever the text begins relative to the aligned blocks.
+TEST(Differential, ReplacementSearchPathsAgreeWithTheReference)
+{
+    const std::u16string a300(300, u'a');
+    const std::u16string ab100 = times(u"ab", 100);
+    const struct {
+        const char* name;
+        std::u16string text;
+        std::u16string find;
+        std::u16string with;
+    } cases[] = {
+        {"one unit among word units", times(u"e_e (e) \u00E9e e\u00E9 ee e\n", 1500), u"e", u"E"},
+        {"one unit, a longer with", times(u"e_e (e) \u00E9e e\u00E9 ee e\n", 1500), u"e", u"eeeeeeee"},
+        {"one unit, an empty with", times(u"ie i_ (i)\u00B9i i\u00AA\n", 1500), u"i", u""},
+        // Passed over until the output must grow: it grows at the same occurrences.
+        {"one unit inside words, a whole word at the end", times(u"xe ", 6000) + u"e", u"e", u"E"},
+        {"one unit that is no word unit", times(u"a+b a + b ++ +\n", 2000), u"+", u"-"},
+        {"an identifier", times(u"ab abc xab ab_ (ab) \u00C0ab ab\u00D7\n", 1500), u"ab", u"xyz"},
+        {"a longer identifier", times(u"index indexes reindex (index) index_ index\n", 800), u"index", u"i"},
+        {"a word that overlaps itself", times(u"abab ababab ab abab_ +abab\n", 1500), u"abab", u"x"},
+        {"late failures, no occurrence", std::u16string(20000, u'a'), a300 + u"b", u"x"},
+        {"late failures, then occurrences", times(std::u16string(700, u'a') + u" " + a300 + u"b ", 40), a300 + u"b",
+         u"x"},
+        {"late failures, occurrences inside words", times(std::u16string(700, u'a') + a300 + u"b ", 40), a300 + u"b",
+         u"x"},
+        {"a periodic word", times(times(u"ab", 150) + u" " + ab100 + u" ", 60), ab100, u"x"},
+        {"a periodic word in a long run", std::u16string(5000, u'a') + u" " + a300 + u" ", a300, u"b"},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t lane : {0, 1, 7, 15, 16, 31, 63}) {
+            std::vector<unit> storage(c.text.size() + 128);
+            const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
+            unit* text = storage.data() + (((address + 127) & ~std::uintptr_t{127}) - address) / sizeof(unit) + lane;
+            std::copy(c.text.begin(), c.text.end(), text);
+            text[c.text.size()] = nul;
+            const replacement_trace expected = traced(
+                [&] { return replacement::reference::replace_whole_words(text, c.find.c_str(), c.with.c_str()); });
+            for (const instruction_set set : sets_to_compare()) {
+                const replacement_trace found = traced([&] {
+                    return replacement::replace_whole_words_with(text, c.find.c_str(), c.with.c_str(), set);
+                });
+                EXPECT_EQ(found.text, expected.text) << c.name << ", " << name_of(set) << ", lane " << lane;
+                EXPECT_EQ(found.blocks, expected.blocks) << c.name << ", " << name_of(set) << ", lane " << lane;
             }
         }
     }

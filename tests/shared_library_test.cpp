@@ -5,8 +5,8 @@
 
 #include <corvale_parsers.h>
 
+#include <atomic>
 #include <cstddef>
-#include <latch>
 #include <optional>
 #include <string>
 #include <thread>
@@ -174,12 +174,16 @@ TEST(SharedLibrary, FirstClassificationOnManyThreadsAtOnce)
     const std::u16string expected = u"\u0436a b \u0431\u0430 1a";
     constexpr int thread_count = 8;
     constexpr int calls_per_thread = 200;
-    std::latch start(thread_count);
+    // The threads start together from a spin on a counter: std::latch waits
+    // through the runtime's atomic waiting, which mingw-w64's GCC 12 runtime
+    // can leave asleep after the last arrival.
+    std::atomic<int> not_started{thread_count};
     std::vector<int> wrong(thread_count, 0);
     std::vector<std::thread> threads;
     for (int t = 0; t < thread_count; ++t) {
         threads.emplace_back([&, t] {
-            start.arrive_and_wait();
+            not_started.fetch_sub(1);
+            while (not_started.load() > 0) std::this_thread::yield();
             for (int call = 0; call < calls_per_thread; ++call) {
                 corvale_unit* result = replace_words(units(text), units(find), units(with));
                 if (result == nullptr || std::u16string(reinterpret_cast<const char16_t*>(result)) != expected)

@@ -103,6 +103,13 @@ __attribute__((export_name("release_text"))) void release_text(corvale_unit* tex
     if (text != nullptr) corvale::release(text);
 }
 
+// The C++ library for WebAssembly is built without exceptions. The library
+// throws none (what refers to these is a bounds check of a string view that
+// its arguments always pass; in the replay module, a container out of
+// memory): should one be thrown, the module traps.
+void* __cxa_allocate_exception(std::size_t) { __builtin_trap(); }
+void __cxa_throw(void*, void*, void (*)(void*)) { __builtin_trap(); }
+
 // Writes the UTF-16 units of the UTF-8 `bytes` (`count` of them) to `units`,
 // at most `capacity` of them (`units` has room for one more), then a NUL,
 // and returns how many it wrote before the NUL. It stops before a NUL, a

@@ -57,13 +57,10 @@ public:
     unit* next_free() noexcept { return units_ + written_; }
     std::size_t free_units() const noexcept { return capacity_ - written_; }
 
-    // Appends `part`, whose first `in_place` units are already at next_free()
-    // (copied before the block grew: growth keeps the block's contents).
-    void append_partly_in_place(std::u16string_view part, std::size_t in_place) noexcept
-    {
-        std::copy(part.begin() + static_cast<std::ptrdiff_t>(in_place), part.end(), units_ + written_ + in_place);
-        written_ += part.size();
-    }
+    // Counts `units` more units at next_free() as written: a search or a copy
+    // has put them there (room having been made for them; growth keeps the
+    // block's contents).
+    void wrote(std::size_t units) noexcept { written_ += units; }
 
     // Terminates the text and hands the block over to the caller.
     unit* finish() noexcept

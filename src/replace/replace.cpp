@@ -4,8 +4,9 @@
 //
 // Occurrences are found a pair of units at a time by a vector search for the
 // first and last units of `find` (or its only one) that also finds the text's end
-// and copies what it reads to the output, so the text is read once, without
-// measuring it first.
+// and copies what it reads to the output while the output has room, so the
+// text is read once where it can be, without measuring it first; the rest of
+// a segment is copied with the same set's vector loop once the output grew.
 
 #include "corvale_parsers.h"
 
@@ -27,33 +28,36 @@ namespace corvale::replacement {
 unit* replace_whole_words_with(const unit* text, const unit* find, const unit* with,
                                instruction_set set) noexcept
 {
-    const std::u16string_view find_word(find);
     const std::u16string_view with_word(with);
+    const search_word find_word(find, with_word.size());
     // Room for the occurrence after a segment is made before the segment is
     // written, whether the occurrence turns out whole-word or not.
-    const std::size_t longest = std::max(find_word.size(), with_word.size());
+    const std::size_t longest = find_word.occurrence_room;
 
     output_text output;
     if (!output.obtained()) return nullptr;
 
     // Each search copies what it reads to the output while there is room;
-    // the segment is then completed after the output has grown for it.
+    // the segment is then completed after the output has grown for it, with
+    // the same set's copy.
     std::size_t cursor = 0;
     search_and_copy pending =
         find_copying(text, cursor, find_word, output.next_free(), output.free_units(), set);
     while (text[cursor] != nul) {
         const std::u16string_view segment(text + cursor, pending.at - cursor);
         if (!output.make_room(segment.size(), longest)) return nullptr;
-        output.append_partly_in_place(segment, std::min(pending.copied, segment.size()));
+        const std::size_t in_place = std::min(pending.copied, segment.size());
+        copy_text(output.next_free() + in_place, segment.data() + in_place, segment.size() - in_place, set);
+        output.wrote(segment.size());
         cursor = pending.at;
         if (!pending.occurrence) break;
 
         // Both neighbours come from the input, so an occurrence right after
         // another one sees that occurrence's last unit, whatever replaced it.
         const bool whole_word =
-            left_boundary(text, pending.at) && right_boundary(text, pending.at, find_word.size());
-        output.append(whole_word ? with_word : find_word);
-        cursor += find_word.size();
+            left_boundary(text, pending.at) && right_boundary(text, pending.at, find_word.units.size());
+        output.append(whole_word ? with_word : find_word.units);
+        cursor += find_word.units.size();
         pending = find_copying(text, cursor, find_word, output.next_free(), output.free_units(), set);
     }
     return output.finish();

@@ -49,10 +49,11 @@ inline bool is_alnum(unit u) noexcept
 inline bool is_word_char(unit u) noexcept { return u == u'_' || is_alnum(u); }
 
 // The ASCII units that surely are word units; any other unit may or may not be.
+// The same rule as is_word_char's, so that tables derived from it at compile
+// time agree with it.
 constexpr bool is_ascii_word_unit(unit u) noexcept
 {
-    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') ||
-           u == u'_';
+    return u < 0x80 && (u == u'_' || detail::latin1_alnum[u]);
 }
 
 }  // namespace corvale
