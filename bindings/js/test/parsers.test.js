@@ -229,8 +229,8 @@ const replaceCases = [
 const lineFeeds = (count) => '\n'.repeat(count);
 
 for (const simd of variants) {
-    describe(simd ? 'the module with vector instructions' : 'the portable module', async () => {
-        const { parsers, memory, module } = await instance(simd);
+    const { parsers, memory, module } = await instance(simd);
+    describe(simd ? 'the module with vector instructions' : 'the portable module', () => {
 
         it('is the module asked for', () => assert.equal(parsers.simd, simd));
 
