@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Instructions per unit of text, counted by callgrind: a figure that does not
 # move with the load of a shared machine, unlike the times of corvale_bench.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # How much faster one build of corvale_bench is than another, on a machine
 # whose speed drifts by tens of per cent from one minute to the next: each
 # benchmark is run by the two programs in turn, one short run each, many

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # End to end: the wall time of `corvale lines -r` against that of
 # `ctags -R -x --languages=C,C++,C#` on the same folders (by default the c,
 # cpp and csharp folders of a corpus), in alternating runs after one warm-up

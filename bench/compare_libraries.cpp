@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How much faster one build of the shared library scans than another, at the
 // first scan of text that neither has seen: the figure a host sees when it
 // opens a file, and one that corvale_bench, which scans each of its texts

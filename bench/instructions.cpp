@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One call of one function on one text, for counting its instructions with
 // callgrind (see callgrind_instructions.sh, which collects only inside
 // corvale_measured_call and divides by the units this prints).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three cases where replace once fell far behind a copy of its text,
 // each with the ratio it must keep, measured in one run:
 //

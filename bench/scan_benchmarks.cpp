@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Speed of the scanners and of replace, against two floors measured in the
 // same run on the same buffers: an SSE2 count of LF units (reading every
 // unit once, deciding nothing) and memcpy. Each function also runs in its

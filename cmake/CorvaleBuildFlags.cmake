@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # corvale_build_flags: the warning and sanitizer options every target of the
 # project links to. Compiler-specific flags stay behind compiler checks so
 # that MSVC builds the same sources.

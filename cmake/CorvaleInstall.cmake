@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules: the header, the shared library, the corvale program, a CMake
 # package (find_package(CorvaleParsers CONFIG) -> CorvaleParsers::CorvaleParsers)
 # and a pkg-config file (pkg-config corvale-parsers). Every path is relative to

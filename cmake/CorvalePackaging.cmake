@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # CPack: a .tar.gz of the whole installed tree and, on Linux, three Debian
 # packages split by install component as Debian splits a library
 # (`cpack -G "TGZ;DEB"` in a build folder, or the `package` workflow preset):

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The library as a WebAssembly module for JavaScript hosts (the wasm preset,
 # cmake/toolchains/wasm32-wasi.cmake), built twice: with the engine's vector
 # instructions (-msimd128) and without, for the engines that lack them, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // How every fuzz target reads libFuzzer's bytes: as 16-bit units, low byte

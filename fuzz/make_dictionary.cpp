@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a fuzz target's dictionary: the entries of the checked-in one (the
 // units the scanner classifies that no row names), then every row's token in
 // the spellings the differential test uses (tests/row_tokens.hpp), as UTF-16

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast C-family walk against the reference walk on arbitrary 16-bit text.
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // parse_vb and parser_clear on arbitrary 16-bit text.
 
 #include <cstddef>

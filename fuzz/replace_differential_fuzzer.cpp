@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast replacement against the reference one: text, find and with are the
 // first three texts cut from the input (missing ones are empty); the text is
 // also moved to begin at another position of the search's aligned blocks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // replace and free_string on arbitrary text, find and with: the first three
 // texts cut from the input (missing ones are empty, so find may be empty,
 // which gives a copy of the text).

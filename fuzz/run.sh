@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target for a bounded time, each from a scratch copy of its
 # checked-in corpus (what it learns stays out of the source tree), as many at
 # once as there are processors, and fails when any target finds something. A

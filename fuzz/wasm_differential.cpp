@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The differential fuzz targets in one WebAssembly module, for replaying
 // their inputs under Node (fuzz/wasm_replay.test.mjs): each target's entry
 // point is compiled under a name of its own (cmake/CorvaleWasm.cmake), so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The differential fuzz targets replayed under Node, in the WebAssembly
 // module built with -msimd128 (corvale_differential.wasm, the wasm preset):
 // each input goes through the reference walks and through the fast walks

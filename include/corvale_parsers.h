@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * CorvaleParsers: procedure and function lines in Visual Basic and C-family
  * source text, and whole-word replacement.

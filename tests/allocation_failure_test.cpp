@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs every call out of memory at each request it makes for memory (each
 // allocation and each growth): the call must return null, keep nothing it
 // allocated except the result list's own storage, and leave the library

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds the C99 host of examples/c_host against an installed CorvaleParsers
 # alone, runs it and compares what it prints. The installed tree is either the
 # built project, installed here into a fresh prefix (BUILD_DIR, CONFIG), or one

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails unless the DLL exports exactly the expected functions, by their plain
 # names (a decorated name such as _parse_vb or parse_vb@4 is another name),
 # nothing by ordinal alone, and imports only from the allowed system DLLs.

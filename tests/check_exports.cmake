@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails unless the shared library's dynamic symbol table defines exactly the
 # expected functions. Run as:
 #   cmake -DLIBRARY=<file> -DNM=<nm> -DEXPECTED="a;b" -P check_exports.cmake

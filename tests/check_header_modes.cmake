@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compiles uses_the_header.c with each compiler in COMPILERS, in each C
 # standard of C_STANDARDS and as C++ in each of CXX_STANDARDS, with
 # -pedantic-errors: the public header must serve hosts built for C89 and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails unless the checked-in bitmap equals what its generator writes today.
 #   cmake -DPYTHON=<python3> -DGENERATOR=<script> -DTABLE=<file> -DOUTPUT=<tmp> -P ...
 execute_process(COMMAND ${PYTHON} ${GENERATOR} ${OUTPUT} RESULT_VARIABLE status)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line demo as a user meets it: files in, grep-like lines or
 // renamed text out, and a one-line error per file it cannot handle.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Creates the Wine prefix the test programs run in, once: later runs find it
 # ready. Run as:
 #   cmake -DWINE=<wine loader> -DPREFIX=<folder> -P create_wine_prefix.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast walks against the straightforward ones they replace: every
 // instruction set this machine runs, on the bundled examples, on generated
 // texts made of the fragments where a skip could go wrong, at every position

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-word replacement through the exported entry points, the growth of its
 // output block as the library's allocator sees it, and the growth rule alone.
 

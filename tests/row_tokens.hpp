@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The tokens of the scanners' rows, and texts around them that exercise

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts of hundreds of MiB, ten million reported lines, line numbers past
 // 2^24 and nesting ten million deep, through the public API as a host calls
 // it. CTest runs each case in a process of its own (label `scale`), so the

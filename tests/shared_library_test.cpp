@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads the built shared library by its file name, as a host does, calls the
 // exports it resolves by name, and unloads it again.
 

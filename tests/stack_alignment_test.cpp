@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calls every export with the stack 0, 4, 8 and 12 bytes off a multiple of
 // 16, as 32-bit Windows hosts built by MSVC, Delphi or VB6 do: their ABI
 // promises 4 bytes only. The library must not assume more. CTest runs this

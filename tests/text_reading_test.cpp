@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own pieces of reading source files: the vector widening of
 // ASCII against its scalar form, UTF-8 decoding around it, and the name
 // patterns of --exclude and of Windows wildcards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bitmap built from a few large GetStringTypeW calls says, for every unit
 // from 0x0100 to 0xFFFE, what a call for that unit alone says.
 

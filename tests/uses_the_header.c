@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Uses every declaration of the public header. Compiled as C and as C++ in
  * every mode a host may still use, C89 and C++98 among them, with
  * -pedantic-errors (check_header_modes.cmake). */

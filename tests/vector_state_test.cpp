@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walks and the search built for AVX2 return with the upper halves of the
 // vector registers clear. Left in use, they slow every legacy SSE instruction
 // the host runs afterwards (its own code, or a C library built for any x86)

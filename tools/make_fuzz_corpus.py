@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the starting inputs of the fuzz targets from the files in examples/.
 
 The targets read their input as UTF-16 units, low byte first, cut at each NUL

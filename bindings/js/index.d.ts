@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // corvale-parsers: procedure lines in Visual Basic and C-family text, and
 // whole-word replacement, in a WebAssembly module.
 //

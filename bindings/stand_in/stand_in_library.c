@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A stand-in for CorvaleParsers with the same five exports, for the
  * bindings' tests of what the real library does only when memory runs out:

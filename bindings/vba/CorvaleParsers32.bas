@@ -1,4 +1,5 @@
 Attribute VB_Name = "CorvaleParsers32"
+' SPDX-License-Identifier: MIT
 ' CorvaleParsers for 32-bit VB6 and VBA hosts.
 '
 ' Declare calls only stdcall functions, and the library's exports are cdecl,

@@ -1,4 +1,5 @@
 Attribute VB_Name = "CorvaleParsers64"
+' SPDX-License-Identifier: MIT
 ' CorvaleParsers for 64-bit VBA hosts (Office 2010 and later, 64-bit).
 '
 ' In 64-bit Windows there is one calling convention, so Declare PtrSafe calls

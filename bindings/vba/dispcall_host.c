@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Calls every export of the 32-bit DLL the way CorvaleParsers32.bas does,
  * and checks the answers: the library loaded with LoadLibraryW and its

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The WASI platform for CMake, which has none of its own: programs are
 # WebAssembly modules named .wasm. A shared library is never linked (the
 # module takes its place, cmake/CorvaleWasm.cmake), but its target may be

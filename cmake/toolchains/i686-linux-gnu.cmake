@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit Linux with the host compilers in -m32 mode (Debian: g++-multilib).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared part of the mingw-w64 toolchain files: set CORVALE_MINGW_TRIPLET, then
 # include this file. Debian's g++-mingw-w64-i686 and g++-mingw-w64-x86-64
 # provide the compilers.

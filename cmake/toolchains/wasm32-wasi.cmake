@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # WebAssembly (wasm32) with Debian's clang and the WASI C and C++ libraries
 # (clang-14, lld-14, wasi-libc, libc++-14-dev-wasm32, libc++abi-14-dev-wasm32,
 # libclang-rt-14-dev-wasm32). The library is linked into a module for

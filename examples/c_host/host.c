@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A small C99 host: hands the library texts held in memory and prints what it
  * answers. Built against an installed CorvaleParsers with find_package (see

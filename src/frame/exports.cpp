@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exported entry points of the scanners and the one process-wide result
 // list they share. The list is constant-initialised, so loading the library
 // runs no code for it; its destructor releases the storage at unload.

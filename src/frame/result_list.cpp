@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame/result_list.hpp"
 
 #include "frame/memory.hpp"

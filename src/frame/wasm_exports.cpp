@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the WebAssembly module exports beside the five functions: a JavaScript
 // host can hand a text over only by writing it into the module's memory, so
 // it asks here for a block of units, fills it and gives it back after the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search for occurrences: a vector compare of two units of `find` (its
 // first and its last, or its only one) over blocks of the text, candidates
 // with an ASCII word unit beside them dropped by vector compares too, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector search and copy for one instruction set: included once per
 // set (see copying_search.cpp), inside that set's namespace, with
 // CORVALE_SEARCH_TARGET naming the function attribute that enables the set

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-word replacement and the release of its results: the two exported
 // entry points that share nothing with the scanners. Every call works on its
 // own buffer, so any number may run at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The straightforward replacement: each occurrence found by a plain
 // substring search from the cursor. It is kept as the reference that the
 // tests and fuzzers hold the fast search to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Crochemore and Perrin's Two-Way search, for find words whose candidates

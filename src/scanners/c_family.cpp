@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk over the text as the host passed it, folding each unit as it is
 // read, so that a scan needs no memory beyond the result list.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The straightforward walk: every transition row tried at every unit of the
 // folded copy, exactly as the rows read. It is kept as the reference that
 // the tests and fuzzers hold the fast walk to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk over the text as the host passed it, folding each unit as it is
 // read, so that a scan needs no memory beyond the result list. It visits only
 // the positions where a keyword or a row leaving the current state may begin

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // AVX2: a packed vector holds 32 units, two to a group of 64, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // AVX-512 (F, BW and VBMI): a packed vector holds a whole group of 64 units,

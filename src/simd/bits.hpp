@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Operations on the masks of a group (bit i for lane i) that the walks and

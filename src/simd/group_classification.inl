@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Classification of aligned groups of 64 units for one vector instruction set.
 // Included once per set (in sse2.hpp, avx2.hpp, avx512.hpp and wasm_simd128.hpp), inside that set's namespace,
 // with CORVALE_GROUP_TARGET naming the function attribute that enables the

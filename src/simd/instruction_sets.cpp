@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "simd/instruction_sets.hpp"
 
 #if CORVALE_X86_SKIPPERS && defined(_MSC_VER) && !defined(__clang__)

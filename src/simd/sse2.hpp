@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // SSE2: a packed vector holds 16 units, four to a group of 64, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // WebAssembly SIMD (-msimd128): a packed vector holds 16 units, four to a

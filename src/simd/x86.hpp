@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Every x86 instruction set a build carries: each set's vector operations and

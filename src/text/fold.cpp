@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text/fold.hpp"
 
 #include "frame/memory.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Classification of units from 0x0100 up on platforms without a character-type
 // service of their own: a bitmap generated from the Unicode Character Database.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Classification of units from 0x0100 up on Windows: the system's own
 // character types (GetStringTypeW, CT_CTYPE1), asked once for the whole range
 // and kept as a bitmap, so that the walks never call into the system per unit.

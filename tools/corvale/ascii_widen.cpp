@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ascii_widen.hpp"
 
 #if defined(__x86_64__) || defined(_M_X64) || defined(__SSE2__)

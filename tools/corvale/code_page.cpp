@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "code_page.hpp"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "command_options.hpp"
 
 bool is_option(std::string_view argument, std::string_view name)

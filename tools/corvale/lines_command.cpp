@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // corvale lines: the lines on which the library reports procedures and
 // function bodies, for files named one by one, found by walking folders or
 // read from standard input, as grep-like text or as JSON for tools.

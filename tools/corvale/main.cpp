@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // corvale: what the CorvaleParsers library reports for source files, and its
 // whole-word replacement applied to a file.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "name_pattern.hpp"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // corvale rename: every whole-word occurrence of FIND in a file replaced by
 // WITH, as the library's replace makes it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "source_language.hpp"
 
 #include <corvale_parsers.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // NUnit tests of the binding, run by TestRunner.exe under Mono: those without
 // a category against the library, those of the category StandIn against the
 // stand-in library, whose calls fail on demand (each run finds its library by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // parseC in Node on a corpus folder read as one text, from the JavaScript
 // string to the copied answer, with each module; the same call split into
 // its copy into memory and its scan; and tree-sitter's bindings for the web

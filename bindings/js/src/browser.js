@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The package in a browser (and any engine with fetch): the module is
 // fetched from beside the package's code, compiled while it streams in where
 // the server sends it as application/wasm. Bundlers recognise the

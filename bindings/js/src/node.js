@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The package under Node: the module's bytes come from the package's own
 // wasm/ folder through Node's file API (the one place the package uses it).
 import { readFile } from 'node:fs/promises';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's five functions over a WebAssembly instance, with JavaScript
 // strings and arrays. Only what every engine has: the loaders (node.js,
 // browser.js) fetch the module's bytes their own way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The package's browser entry in a real browser: headless Chromium loads a
 // page from a server on the loopback address that serves the package's
 // folder (the modules as application/wasm, so that they compile while they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The package's functions on the model cases of the library's own tests, on
 // both modules (with and without vector instructions, where the engine has
 // them), and what only a JavaScript host meets: strings with lone

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """How long corvale_parsers.replace takes on a folder of sources read as one
 text, beside str.replace of the same word on the same text.
 

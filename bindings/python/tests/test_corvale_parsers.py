@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Unit tests of the package: `python3 -m unittest discover -s tests` in
 bindings/python, with the package importable (installed, or src on PYTHONPATH)
 and CORVALE_LIBRARY naming the library to test.

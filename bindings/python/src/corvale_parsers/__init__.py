@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """CorvaleParsers from Python, through ctypes and the standard library alone.
 
     >>> import corvale_parsers

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Finding and loading the shared library, and declaring its five exports."""
 
 from __future__ import annotations
