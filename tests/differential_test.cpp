@@ -370,13 +370,18 @@ TEST(Differential, TextsBetweenUnreadablePages)
 
 // A word compared by its first and last units (or the unit a vector block
 // after the first): texts that end with the word, or with its first units
-// only, right before unreadable memory, at every length up to a few blocks.
+// only, right before unreadable memory, at every length up to a few blocks,
+// and at every length over a few rounds well past the output's first 4000
+// units, where the search copies nothing on the way.
 TEST(Differential, SearchedWordsEndingTextsBeforeUnreadablePages)
 {
     const std::u16string words[] = {u"ab", u"abcdefghi", u"abcdefghijklmnop", u"abcdefghijklmnopq",
                                     u"abcdefghijklmnopqr", u"abcdefghijklmnopqrstuvwxyz0123"};
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 1; length <= 200; ++length) lengths.push_back(length);
+    for (std::size_t length = 4200; length < 4200 + 300; ++length) lengths.push_back(length);
     for (const std::u16string& word : words) {
-        for (std::size_t length = 1; length <= 200; ++length) {
+        for (const std::size_t length : lengths) {
             for (const std::size_t kept : {word.size(), word.size() - 1, std::size_t{1}}) {
                 std::u16string text(length, u'a');  // the first unit everywhere: candidates in every lane
                 text.replace(length - std::min(length, kept), std::min(length, kept), word.substr(0, kept));

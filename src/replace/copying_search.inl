@@ -10,6 +10,9 @@ inline constexpr std::size_t block_bytes = block_units * sizeof(unit);
 // one branch, and only a round that has some is looked at lane by lane.
 inline constexpr std::size_t round_blocks = 4;
 inline constexpr std::size_t round_units = round_blocks * block_units;
+// Blocks read per round where nothing is copied (see lean_round).
+inline constexpr std::size_t lean_blocks = 2 * round_blocks;
+inline constexpr std::size_t lean_units = lean_blocks * block_units;
 
 // The lanes of block k of a round where `firsts`' unit stands and, with
 // `Pairs`, `seconds`' unit `apart` units after it (the caller has made sure
@@ -23,6 +26,20 @@ CORVALE_SEARCH_TARGET inline vector::type candidates(const unit* round, const un
     if constexpr (Pairs)
         return vector::bit_and(hits, vector::eq_units(vector::load_units(paired + k * block_units), seconds));
     return hits;
+}
+
+// The lanes of the round where candidates stand, a bit each.
+template <bool Pairs>
+CORVALE_SEARCH_TARGET inline std::uint64_t round_lanes(const unit* round, const unit* paired, vector::type firsts,
+                                                       vector::type seconds)
+{
+    std::uint64_t found = 0;
+    for (std::size_t k = 0; k < round_blocks; k += 2) {
+        const vector::type low = candidates<Pairs>(round, paired, k, firsts, seconds);
+        const vector::type high = candidates<Pairs>(round, paired, k + 1, firsts, seconds);
+        found |= std::uint64_t{vector::mask(vector::pack(low, high))} << (k * block_units);
+    }
+    return found;
 }
 
 // Bit i set where byte i of two packed blocks is an ASCII word unit: looked
@@ -118,6 +135,44 @@ CORVALE_SEARCH_TARGET CORVALE_READS_WHOLE_BLOCKS inline std::size_t vector_unit_
     }
 }
 
+// Past the copy room and the passing over, nothing is stored and no
+// candidate dropped: rounds of twice the blocks, with nothing but a branch a
+// block for its NUL and one a round for its candidates (the blocks stay in
+// registers, which no store can alias). The first round from `round` on
+// whose blocks after its first hold a NUL or whose blocks hold a candidate;
+// its first block has been read.
+template <bool Pairs>
+CORVALE_SEARCH_TARGET CORVALE_READS_WHOLE_BLOCKS inline const unit* lean_round(const unit* round, std::size_t apart,
+                                                                              vector::type firsts,
+                                                                              vector::type seconds) noexcept
+{
+    for (;; round += lean_units) {
+        if (!hold_no_nul(round + block_units, std::make_index_sequence<lean_blocks>{})) return round;
+        vector::type any = vector::zero();
+        for (std::size_t k = 0; k < lean_blocks; ++k)
+            any = vector::bit_or(any, candidates<Pairs>(round, round + apart, k, firsts, seconds));
+        if (vector::any(any)) return round;
+    }
+}
+
+// The search's answer at the first of the candidates in `found` (lanes from
+// p on) that ends it, if one does.
+CORVALE_SEARCH_TARGET inline std::optional<search_and_copy> first_ending(const unit* text, std::size_t p,
+                                                                         std::uint64_t found,
+                                                                         candidate_checks& checks,
+                                                                         std::size_t copied) noexcept
+{
+    for (; found != 0; found &= found - 1) {
+        const std::size_t at = p + static_cast<std::size_t>(std::countr_zero(found));
+        switch (checks.at(text, at)) {
+        case verdict::occurrence: return search_and_copy{at, true, copied};
+        case verdict::hand_over: return checks.handed_over(text, at, copied, vector_unit_or_nul);
+        case verdict::none: break;
+        }
+    }
+    return std::nullopt;
+}
+
 // Up to an aligned block one unit at a time; then rounds of blocks. Each
 // block is read only when the blocks before it hold no NUL, so that none
 // lies wholly past the text; a round's candidates are looked for once the
@@ -153,11 +208,14 @@ CORVALE_SEARCH_TARGET CORVALE_READS_WHOLE_BLOCKS inline search_and_copy search_b
         return one_at_a_time(text, from, p, checks, copy_to, copy_limit, copied, vector_unit_or_nul);
     // Rounds are copied while every unit before them has been and the room lasts.
     const std::size_t copy_end = copied == p - from ? from + copy_limit : 0;
-    for (;; p += round_units) {
+    // From where neither can happen on, the lean rounds take over.
+    const std::size_t lean_from = std::max(copy_end, checks.pass_over_until());
+    for (; p < lean_from; p += round_units) {
         const unit* round = text + p;
         const unit* paired = round + apart;
         // The round's first block was read by the round before (or above).
-        if (!hold_no_nul(round + block_units, std::make_index_sequence<round_blocks>{})) break;
+        if (!hold_no_nul(round + block_units, std::make_index_sequence<round_blocks>{}))
+            return one_at_a_time(text, from, p, checks, copy_to, copy_limit, copied, vector_unit_or_nul);
         vector::type any = none;
         for (std::size_t k = 0; k < round_blocks; ++k)
             any = vector::bit_or(any, candidates<Pairs>(round, paired, k, firsts, seconds));
@@ -169,25 +227,23 @@ CORVALE_SEARCH_TARGET CORVALE_READS_WHOLE_BLOCKS inline search_and_copy search_b
             copied += round_units;
         }
         if (!vector::any(any)) continue;
-        std::uint64_t found = 0;
-        for (std::size_t k = 0; k < round_blocks; k += 2) {
-            const vector::type low = candidates<Pairs>(round, paired, k, firsts, seconds);
-            const vector::type high = candidates<Pairs>(round, paired, k + 1, firsts, seconds);
-            found |= std::uint64_t{vector::mask(vector::pack(low, high))} << (k * block_units);
-        }
+        std::uint64_t found = round_lanes<Pairs>(round, paired, firsts, seconds);
         // Candidates beside a word unit are dropped where they may be passed over.
         if (p < checks.pass_over_until()) {
             const std::size_t passed = checks.pass_over_until() - p;
             const std::uint64_t lanes = passed >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << passed) - 1;
             found &= ~(beside_words(text, p, length) & lanes);
         }
-        for (; found != 0; found &= found - 1) {
-            const std::size_t at = p + static_cast<std::size_t>(std::countr_zero(found));
-            switch (checks.at(text, at)) {
-            case verdict::occurrence: return {at, true, copied};
-            case verdict::hand_over: return checks.handed_over(text, at, copied, vector_unit_or_nul);
-            case verdict::none: break;
-            }
+        if (const auto ending = first_ending(text, p, found, checks, copied)) return *ending;
+    }
+    for (;; p += lean_units) {
+        const unit* round = lean_round<Pairs>(text + p, apart, firsts, seconds);
+        p = static_cast<std::size_t>(round - text);
+        // Which of the two stopped it, read again: rare.
+        if (!hold_no_nul(round + block_units, std::make_index_sequence<lean_blocks>{})) break;
+        for (std::size_t half = 0; half < lean_units; half += round_units) {
+            const std::uint64_t found = round_lanes<Pairs>(round + half, round + half + apart, firsts, seconds);
+            if (const auto ending = first_ending(text, p + half, found, checks, copied)) return *ending;
         }
     }
     return one_at_a_time(text, from, p, checks, copy_to, copy_limit, copied, vector_unit_or_nul);
