@@ -97,9 +97,10 @@ function dictionaryTexts(path) {
     return texts;
 }
 
-// A small seeded generator, so that a failure repeats (mulberry32).
-function generator(seed) {
-    let state = seed >>> 0;
+// A small generator of numbers that starts from `start`, so that a failure
+// repeats (mulberry32).
+function generator(start) {
+    let state = start >>> 0;
     return (bound) => {
         state = (state + 0x6d2b79f5) >>> 0;
         let t = state;
