@@ -11,6 +11,7 @@
 
 #include "scanners/c_family.hpp"
 #include "scanners/visual_basic.hpp"
+#include "text/fold.hpp"
 #include "text/unit.hpp"
 
 namespace corvale::row_tokens {
@@ -39,7 +40,7 @@ inline std::vector<std::u16string> c_family_tokens()
     return tokens;
 }
 
-inline unit capital(unit u) { return u >= u'a' && u <= u'z' ? static_cast<unit>(u - 0x20) : u; }
+inline unit capital(unit u) { return is_small_ascii_letter(u) ? static_cast<unit>(u - 0x20) : u; }
 
 // A token as the text may hold it: as folded, in capitals, with its first
 // unit a capital, in alternating case; and every proper prefix of it (where

@@ -120,11 +120,18 @@ constexpr bool allows(const unit_list& list, unsigned y)
     return false;
 }
 
+// The bits a pair of tables gives a byte below 0x80.
+constexpr std::uint8_t look_up(const std::array<std::uint8_t, 16>& low, const std::array<std::uint8_t, 16>& high,
+                               unsigned byte)
+{
+    return static_cast<std::uint8_t>(low[byte & 15U] & high[byte >> 4]);
+}
+
 // Bit `bit` of the tables' lookup of byte x (the ones from 0x80 up look up nothing).
 constexpr bool looks_up(const std::array<std::uint8_t, 16>& low, const std::array<std::uint8_t, 16>& high,
                         unsigned byte, unsigned bit)
 {
-    return byte < 0x80 && ((low[byte & 15U] & high[byte >> 4]) >> bit & 1U) != 0;
+    return byte < 0x80 && (look_up(low, high, byte) >> bit & 1U) != 0;
 }
 
 // True when the tables stop wherever `rule` does: one bit of theirs stops at
@@ -355,13 +362,12 @@ struct byte_tables {
 
 constexpr byte_tables make_byte_tables(const nibble_tables& t)
 {
+    using nibble_detail::look_up;
     byte_tables bytes;
-    const auto looked_up = [](const std::array<std::uint8_t, 16>& low, const std::array<std::uint8_t, 16>& high,
-                              unsigned x) { return static_cast<std::uint8_t>(low[x & 15U] & high[x >> 4]); };
     for (unsigned x = 0; x < 128; ++x) {
-        bytes.first[x] = looked_up(t.first_low, t.first_high, x);
-        bytes.second[x] = static_cast<std::uint8_t>(looked_up(t.second_low, t.second_high, x) | t.any_next);
-        bytes.third[x] = static_cast<std::uint8_t>(looked_up(t.third_low, t.third_high, x) | t.any_third);
+        bytes.first[x] = look_up(t.first_low, t.first_high, x);
+        bytes.second[x] = static_cast<std::uint8_t>(look_up(t.second_low, t.second_high, x) | t.any_next);
+        bytes.third[x] = static_cast<std::uint8_t>(look_up(t.third_low, t.third_high, x) | t.any_third);
         bytes.word[x] = is_ascii_word_unit(static_cast<unit>(x)) ? 0xFF : 0;
     }
     if (bytes.first[0] != 0) throw "make_byte_tables: a byte from 0x80 up would stop";
@@ -383,7 +389,7 @@ inline constexpr nibble_tables word_unit_tables = [] {
     t.first_high[5] = 4 | 8;
     t.first_high[7] = 4;
     for (unsigned x = 0; x < 256; ++x) {
-        const bool looked_up = x < 0x80 && (t.first_low[x & 15U] & t.first_high[x >> 4]) != 0;
+        const bool looked_up = x < 0x80 && nibble_detail::look_up(t.first_low, t.first_high, x) != 0;
         if (looked_up != (x < 0x80 && is_ascii_word_unit(static_cast<unit>(x))))
             throw "word_unit_tables: not the ASCII word units";
     }
