@@ -374,27 +374,4 @@ constexpr byte_tables make_byte_tables(const nibble_tables& t)
     return bytes;
 }
 
-// The ASCII word units [0-9A-Za-z_] by nibbles: digits, then the capitals and
-// small letters in two halves, then the underscore.
-inline constexpr nibble_tables word_unit_tables = [] {
-    nibble_tables t;
-    for (unsigned n = 0; n < 16; ++n) {
-        if (n <= 9) t.first_low[n] |= 1;
-        if (n >= 1) t.first_low[n] |= 2;
-        if (n <= 10) t.first_low[n] |= 4;
-        if (n == 15) t.first_low[n] |= 8;
-    }
-    t.first_high[3] = 1;
-    t.first_high[4] = t.first_high[6] = 2;
-    t.first_high[5] = 4 | 8;
-    t.first_high[7] = 4;
-    for (unsigned x = 0; x < 256; ++x) {
-        const bool looked_up = x < 0x80 && nibble_detail::look_up(t.first_low, t.first_high, x) != 0;
-        if (looked_up != (x < 0x80 && is_ascii_word_unit(static_cast<unit>(x))))
-            throw "word_unit_tables: not the ASCII word units";
-    }
-    t.usable = true;
-    return t;
-}();
-
 }  // namespace corvale

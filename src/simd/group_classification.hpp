@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "derived/ascii_word_units.hpp"
 #include "derived/nibble_tables.hpp"
 #include "derived/stop_sets.hpp"
 #include "simd/bits.hpp"

@@ -209,8 +209,8 @@ CORVALE_GROUP_TARGET inline std::uint64_t looked_up_stops(const loaded_group& g)
     const bytes_vec any_third = V::splat(static_cast<char>(T.any_third));
     const bytes_vec not_bounded = V::splat(static_cast<char>(~T.bounded));
     const bytes_vec not_word_ends = V::splat(static_cast<char>(~T.word_ends));
-    const bytes_vec word_low = V::table(word_unit_tables.first_low);
-    const bytes_vec word_high = V::table(word_unit_tables.first_high);
+    const bytes_vec word_low = V::table(ascii_word_unit_nibbles.low);
+    const bytes_vec word_high = V::table(ascii_word_unit_nibbles.high);
 
     // Each table is looked up on the group's own bytes, whose nibbles the
     // lookups share; the results for the next unit and the one after it are
