@@ -10,27 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "counting_allocator.hpp"
 #include "differential.hpp"
 #include "replace/replace.hpp"
 
 namespace {
-
-// The sizes of the blocks asked for since the last replacement began.
-std::vector<std::size_t> requested_bytes;
-
-void* allocate_recorded(std::size_t bytes)
-{
-    requested_bytes.push_back(bytes);
-    return corvale::system_allocator.allocate(bytes);
-}
-
-void* reallocate_recorded(void* block, std::size_t bytes)
-{
-    requested_bytes.push_back(bytes);
-    return corvale::system_allocator.reallocate(block, bytes);
-}
-
-const corvale::allocator recording{allocate_recorded, reallocate_recorded, corvale::system_allocator.release};
 
 struct replacement {
     std::u16string text;
@@ -40,12 +24,10 @@ struct replacement {
 template <class Replace>
 replacement taken(Replace&& replace_call)
 {
-    requested_bytes.clear();
-    corvale::active_allocator = &recording;
+    const counting_allocator memory;
     corvale::unit* output = replace_call();
-    corvale::active_allocator = &corvale::system_allocator;
     corvale_fuzz::require(output != nullptr, "replace returned null with memory to spare");
-    replacement result{std::u16string(output), requested_bytes};
+    replacement result{std::u16string(output), memory.requested_bytes()};
     corvale::release(output);
     return result;
 }

@@ -13,6 +13,7 @@
 #include "counting_allocator.hpp"
 #include "frame/result_list.hpp"
 #include "frame/scan_frame.hpp"
+#include "repeated_text.hpp"
 #include "scan_results.hpp"
 #include "scanners/c_family.hpp"
 #include "scanners/visual_basic.hpp"
@@ -28,13 +29,6 @@ struct scan_case {
     walk_function walk;
     std::u16string text;
 };
-
-std::u16string repeated(const std::u16string& piece, int times)
-{
-    std::u16string text;
-    for (int i = 0; i < times; ++i) text += piece;
-    return text;
-}
 
 // Texts that reach each kind of request: the count placeholder and growths
 // of the list from its first block through several moves (a scan folds the

@@ -23,6 +23,7 @@
 #include "frame/memory.hpp"
 #include "guarded_memory.hpp"
 #include "replace/replace.hpp"
+#include "repeated_text.hpp"
 #include "row_tokens.hpp"
 #include "scanners/c_family.hpp"
 #include "scanners/visual_basic.hpp"
@@ -404,13 +405,6 @@ TEST(Differential, SearchedWordsEndingTextsBeforeUnreadablePages)
     }
 }
 
-std::u16string times(const std::u16string& part, std::size_t count)
-{
-    std::u16string text;
-    for (std::size_t i = 0; i < count; ++i) text += part;
-    return text;
-}
-
 // What one replacement gives: its text and the sizes of the blocks it asked for.
 struct replacement_trace {
     std::u16string text;
@@ -434,28 +428,28 @@ replacement_trace traced(Replace&& replace_call)
 TEST(Differential, ReplacementSearchPathsAgreeWithTheReference)
 {
     const std::u16string a300(300, u'a');
-    const std::u16string ab100 = times(u"ab", 100);
+    const std::u16string ab100 = repeated(u"ab", 100);
     const struct {
         const char* name;
         std::u16string text;
         std::u16string find;
         std::u16string with;
     } cases[] = {
-        {"one unit among word units", times(u"e_e (e) \u00E9e e\u00E9 ee e\n", 1500), u"e", u"E"},
-        {"one unit, a longer with", times(u"e_e (e) \u00E9e e\u00E9 ee e\n", 1500), u"e", u"eeeeeeee"},
-        {"one unit, an empty with", times(u"ie i_ (i)\u00B9i i\u00AA\n", 1500), u"i", u""},
+        {"one unit among word units", repeated(u"e_e (e) \u00E9e e\u00E9 ee e\n", 1500), u"e", u"E"},
+        {"one unit, a longer with", repeated(u"e_e (e) \u00E9e e\u00E9 ee e\n", 1500), u"e", u"eeeeeeee"},
+        {"one unit, an empty with", repeated(u"ie i_ (i)\u00B9i i\u00AA\n", 1500), u"i", u""},
         // Passed over until the output must grow: it grows at the same occurrences.
-        {"one unit inside words, a whole word at the end", times(u"xe ", 6000) + u"e", u"e", u"E"},
-        {"one unit that is no word unit", times(u"a+b a + b ++ +\n", 2000), u"+", u"-"},
-        {"an identifier", times(u"ab abc xab ab_ (ab) \u00C0ab ab\u00D7\n", 1500), u"ab", u"xyz"},
-        {"a longer identifier", times(u"index indexes reindex (index) index_ index\n", 800), u"index", u"i"},
-        {"a word that overlaps itself", times(u"abab ababab ab abab_ +abab\n", 1500), u"abab", u"x"},
+        {"one unit inside words, a whole word at the end", repeated(u"xe ", 6000) + u"e", u"e", u"E"},
+        {"one unit that is no word unit", repeated(u"a+b a + b ++ +\n", 2000), u"+", u"-"},
+        {"an identifier", repeated(u"ab abc xab ab_ (ab) \u00C0ab ab\u00D7\n", 1500), u"ab", u"xyz"},
+        {"a longer identifier", repeated(u"index indexes reindex (index) index_ index\n", 800), u"index", u"i"},
+        {"a word that overlaps itself", repeated(u"abab ababab ab abab_ +abab\n", 1500), u"abab", u"x"},
         {"late failures, no occurrence", std::u16string(20000, u'a'), a300 + u"b", u"x"},
-        {"late failures, then occurrences", times(std::u16string(700, u'a') + u" " + a300 + u"b ", 40), a300 + u"b",
+        {"late failures, then occurrences", repeated(std::u16string(700, u'a') + u" " + a300 + u"b ", 40), a300 + u"b",
          u"x"},
-        {"late failures, occurrences inside words", times(std::u16string(700, u'a') + a300 + u"b ", 40), a300 + u"b",
+        {"late failures, occurrences inside words", repeated(std::u16string(700, u'a') + a300 + u"b ", 40), a300 + u"b",
          u"x"},
-        {"a periodic word", times(times(u"ab", 150) + u" " + ab100 + u" ", 60), ab100, u"x"},
+        {"a periodic word", repeated(repeated(u"ab", 150) + u" " + ab100 + u" ", 60), ab100, u"x"},
         {"a periodic word in a long run", std::u16string(5000, u'a') + u" " + a300 + u" ", a300, u"b"},
     };
     for (const auto& c : cases) {

@@ -16,6 +16,7 @@
 
 #include "frame/memory.hpp"
 #include "replace/growth.hpp"
+#include "repeated_text.hpp"
 #include "text/match.hpp"
 
 namespace {
@@ -34,13 +35,6 @@ std::optional<std::u16string> replaced(const std::u16string& text, const std::u1
     std::u16string copy(reinterpret_cast<const char16_t*>(result));
     free_string(result);
     return copy;
-}
-
-std::u16string repeated(const std::u16string& part, std::size_t times)
-{
-    std::u16string text;
-    for (std::size_t i = 0; i < times; ++i) text += part;
-    return text;
 }
 
 struct replace_case {

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "repeated_text.hpp"
+
 #if defined(__unix__) || defined(__APPLE__)
 #  include <sys/resource.h>
 #endif
@@ -46,16 +48,6 @@ std::size_t peak_resident_bytes()
 #else
     return 0;
 #endif
-}
-
-// `piece` `times` times, in a string allocated once at its final size (a
-// growing string would hold two copies at once and blur the measurement).
-std::u16string repeated(std::u16string_view piece, std::size_t times)
-{
-    std::u16string text;
-    text.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) text.append(piece);
-    return text;
 }
 
 // The parts one after another, in a string allocated once at its final size.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "repeated_text.hpp"
+
 #if !(defined(__i386__) && (defined(__GNUC__) || defined(__clang__)))
 #  error "the trampoline below is 32-bit x86 code for GCC and Clang"
 #endif
@@ -67,13 +69,6 @@ std::vector<std::int32_t> copied(const std::int32_t* list)
 
 // Long enough for several 64-unit groups, with strings, comments and nesting
 // that the walks follow from their masks.
-std::u16string repeated(const std::u16string& piece, int times)
-{
-    std::u16string text;
-    for (int i = 0; i < times; ++i) text += piece;
-    return text;
-}
-
 const std::u16string visual_basic_text = repeated(
     u"Public Sub Load(ByVal Name As String) ' a comment \"\n"
     u"    Dim s As String: s = \"Sub \"\" Function\"\n"

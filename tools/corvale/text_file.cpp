@@ -78,18 +78,9 @@ std::string utf8_failure(std::size_t at, bool truncated)
     return "not valid UTF-8 at byte " + std::to_string(at) + (truncated ? " (truncated)" : "");
 }
 
-decoded_text decode_utf8_units(std::string_view bytes)
-{
-    decoded_text decoded;
-    decoded.text.resize(bytes.size());
-    bool truncated = false;
-    const std::size_t stopped = decode_utf8_into(bytes, decoded.text, truncated);
-    if (stopped != bytes.size()) return failure(utf8_failure(stopped, truncated));
-    return decoded;
-}
-
-// Text without a byte-order mark: UTF-8 when it is valid UTF-8, else the code page's.
-decoded_text decode_unmarked(std::string_view bytes, const code_page* legacy)
+// UTF-8 when it is valid UTF-8; otherwise the text of `legacy` (given for text
+// without a byte-order mark), or without one a failure.
+decoded_text decode_utf8_or(std::string_view bytes, const code_page* legacy)
 {
     decoded_text decoded;
     decoded.text.resize(bytes.size());
@@ -114,7 +105,7 @@ decoded_text decode_text(std::string_view bytes, const code_page* legacy)
 {
     decoded_text decoded;
     if (bytes.starts_with("\xEF\xBB\xBF")) {
-        decoded = decode_utf8_units(bytes.substr(3));
+        decoded = decode_utf8_or(bytes.substr(3), nullptr);
         decoded.encoding = text_encoding::utf8_with_mark;
     } else if (bytes.starts_with("\xFF\xFE")) {
         decoded = decode_utf16(bytes.substr(2), false);
@@ -123,7 +114,7 @@ decoded_text decode_text(std::string_view bytes, const code_page* legacy)
         decoded = decode_utf16(bytes.substr(2), true);
         decoded.encoding = text_encoding::utf16be;
     } else {
-        decoded = decode_unmarked(bytes, legacy);
+        decoded = decode_utf8_or(bytes, legacy);
     }
     if (!decoded.error.empty()) return decoded;
 
@@ -140,7 +131,7 @@ decoded_text decode_text(std::string_view bytes, const code_page* legacy)
     return decoded;
 }
 
-decoded_text decode_utf8(std::string_view bytes) { return decode_utf8_units(bytes); }
+decoded_text decode_utf8(std::string_view bytes) { return decode_utf8_or(bytes, nullptr); }
 
 decoded_text read_text_file(const std::string& path, const code_page* legacy)
 {
