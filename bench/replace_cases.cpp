@@ -195,7 +195,7 @@ int main(int argc, char** argv)
                 sweep.worst_rate, sweep.worst_offset, sweep.best_rate, sweep.best_offset);
     const char16_t* worst = worst_host.place(text, sweep.worst_offset);
     const char16_t* best = best_host.place(text, sweep.best_offset);
-    placed_text copy_target(text_units + page_bytes);
+    placed_text copy_target(text_units);
     char16_t* copy_to = copy_target.place(text, (sweep.worst_offset + 64) % page_bytes);
 
     const std::string worst_name = "placement: replace rare, worst offset " + std::to_string(sweep.worst_offset);
