@@ -119,14 +119,16 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         OUTPUT_FILE ${corvale_debian_build_dir}/changelog.gz
         COMMAND_ERROR_IS_FATAL ANY)
 
-    # corvale's manual page, from what it prints for --help and --version.
+    # corvale's manual page, from what it prints for --help. The version is
+    # given, not asked for: --version also names the instruction set of the
+    # machine that builds the package.
     find_program(CORVALE_HELP2MAN help2man)
     mark_as_advanced(CORVALE_HELP2MAN)
     if(CORVALE_HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
         configure_file(${corvale_debian_dir}/corvale.h2m.in ${corvale_debian_build_dir}/corvale.h2m @ONLY)
         set(manual_page ${corvale_debian_build_dir}/corvale.1)
         add_custom_command(OUTPUT ${manual_page}.gz
-            COMMAND ${CORVALE_HELP2MAN} --no-info --section=1
+            COMMAND ${CORVALE_HELP2MAN} --no-info --section=1 "--version-string=${PROJECT_VERSION}"
                     "--name=lines on which procedures begin, and whole-word renames, in source files"
                     --include=${corvale_debian_build_dir}/corvale.h2m
                     --output=${manual_page} $<TARGET_FILE:corvale>

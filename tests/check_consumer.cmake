@@ -43,7 +43,7 @@ if(MODE STREQUAL "find_package")
 
     # The installed program finds the installed library through its own RPATH.
     run_checked(${prefix}/bin/corvale --version)
-    if(NOT run_output STREQUAL "corvale ${VERSION}\n")
+    if(NOT run_output MATCHES "^corvale ${VERSION}\ninstruction set: [^\n]+\n$")
         message(FATAL_ERROR "installed corvale --version printed:\n${run_output}")
     endif()
     run_checked(${prefix}/bin/corvale lines ${EXAMPLE})

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "scoped_variable.hpp"
+
 #if defined(_WIN32)
 #  include "program_folder.hpp"
 #else
@@ -670,7 +672,46 @@ TEST_F(CommandLine, HelpAndVersion)
 
     const run_result version = run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "corvale " CORVALE_EXPECTED_VERSION "\n");
+    EXPECT_EQ(version.out.rfind("corvale " CORVALE_EXPECTED_VERSION "\ninstruction set: ", 0), 0) << version.out;
+    EXPECT_EQ(version.err, "");
+}
+
+// --version names the walk in use, as the library chooses it, and warns when
+// CORVALE_INSTRUCTION_SET names no set (the library then runs the portable
+// walk and has no way to say so).
+TEST_F(CommandLine, VersionNamesTheInstructionSetInUse)
+{
+    const struct {
+        const char* name;
+        const char* value;
+        const char* walk;  // null: whatever the processor has
+        bool warns;
+    } cases[] = {
+        {"unset", nullptr, nullptr, false},
+        {"portable", "portable", "portable", false},
+        {"an obvious spelling", "Port_able", "portable", false},
+        {"unknown", "bogus", "portable", true},
+        {"an AVX2 spelling not known", "avx2_bmi", "portable", true},
+    };
+    const scoped_variable variable("CORVALE_INSTRUCTION_SET");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        variable.set(c.value);
+        const run_result result = run({"--version"});
+        EXPECT_EQ(result.status, 0);
+        const std::string prefix = "corvale " CORVALE_EXPECTED_VERSION "\ninstruction set: ";
+        ASSERT_EQ(result.out.rfind(prefix, 0), 0U) << result.out;
+        if (c.walk != nullptr) {
+            EXPECT_EQ(result.out, prefix + c.walk + "\n");
+        }
+        if (c.warns) {
+            EXPECT_NE(result.err.find("warning: CORVALE_INSTRUCTION_SET='" + std::string(c.value) + "'"),
+                      std::string::npos)
+                << result.err;
+        } else {
+            EXPECT_EQ(result.err, "");
+        }
+    }
 }
 
 TEST_F(CommandLine, RecursiveWalkScansKnownExtensionsInNameOrder)

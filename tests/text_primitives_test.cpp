@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "text/match.hpp"
 #include "derived/nibble_tables.hpp"
 #include "derived/stop_sets.hpp"
+#include "scoped_variable.hpp"
 #include "simd/skippers.hpp"
 #include "text/word_chars.hpp"
 
@@ -225,6 +227,61 @@ TEST(InstructionSets, BitGatheringFastOnlyWhereKnownToBe)
 
     if (supports(instruction_set::avx2_bmi2)) {
         EXPECT_TRUE(supports(instruction_set::avx2));
+    }
+}
+
+TEST(InstructionSets, NamesInAnyCaseAndSpelling)
+{
+    const struct {
+        const char* name;
+        const char* spelling;
+        std::optional<instruction_set> named;
+    } cases[] = {
+        {"as printed", "AVX2+BMI2", instruction_set::avx2_bmi2},
+        {"identifier", "avx2_bmi2", instruction_set::avx2_bmi2},
+        {"small letters with plus", "avx2+bmi2", instruction_set::avx2_bmi2},
+        {"run together", "Avx2Bmi2", instruction_set::avx2_bmi2},
+        {"no hyphen", "avx512", instruction_set::avx512},
+        {"hyphen", "AVX-512", instruction_set::avx512},
+        {"capitals", "PORTABLE", instruction_set::portable},
+        {"sse2", "sse2", instruction_set::sse2},
+        {"avx2 alone", "avx2", instruction_set::avx2},
+        {"WebAssembly by name", "webassembly simd", instruction_set::simd128},
+        {"WebAssembly by identifier", "SIMD128", instruction_set::simd128},
+        {"unknown", "bogus", std::nullopt},
+        {"a prefix of a name", "avx", std::nullopt},
+        {"a name with more after it", "sse2x", std::nullopt},
+        {"separators only", "_+-", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(instruction_set_named(c.spelling), c.named) << c.name;
+}
+
+TEST(InstructionSets, UnknownNameInTheVariableAllowsOnlyThePortableWalk)
+{
+    const scoped_variable variable("CORVALE_INSTRUCTION_SET");
+    const struct {
+        const char* name;
+        const char* value;  // null: unset
+        bool known;
+        instruction_set widest_allowed;
+    } cases[] = {
+        {"unset", nullptr, true, instruction_set::avx512},
+        {"empty", "", true, instruction_set::avx512},
+        {"a documented name", "SSE2", true, instruction_set::sse2},
+        {"an obvious spelling", "avx2_bmi2", true, instruction_set::avx2_bmi2},
+        {"unknown", "bogus", false, instruction_set::portable},
+        {"misspelt", "avx-2-bmi", false, instruction_set::portable},
+    };
+    for (const auto& c : cases) {
+        variable.set(c.value);
+        const environment_cap cap = instruction_set_cap_from_environment();
+        EXPECT_EQ(cap.known, c.known) << c.name;
+        EXPECT_EQ(cap.widest_allowed, c.widest_allowed) << c.name;
+        if (c.value == nullptr || *c.value == '\0')
+            EXPECT_EQ(cap.value, nullptr) << c.name;
+        else
+            EXPECT_STREQ(cap.value, c.value) << c.name;
     }
 }
 

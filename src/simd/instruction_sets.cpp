@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string_view>
 
 namespace corvale {
@@ -101,19 +103,48 @@ const x86_features& features() noexcept
 constexpr instruction_set all_sets[] = {instruction_set::portable, instruction_set::simd128, instruction_set::sse2,
                                         instruction_set::avx2, instruction_set::avx2_bmi2, instruction_set::avx512};
 
-bool same_ignoring_case(std::string_view a, std::string_view b) noexcept
+// Each set's names besides name_of's: its identifier in instruction_set.
+struct set_spelling {
+    instruction_set set;
+    std::string_view identifier;
+};
+constexpr set_spelling identifiers[] = {
+    {instruction_set::portable, "portable"},   {instruction_set::simd128, "simd128"},
+    {instruction_set::sse2, "sse2"},           {instruction_set::avx2, "avx2"},
+    {instruction_set::avx2_bmi2, "avx2_bmi2"}, {instruction_set::avx512, "avx512"},
+};
+
+bool ignored_in_names(char c) noexcept { return c == '_' || c == '+' || c == '-' || c == ' '; }
+char small(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether two names are the same once case and the units ignored_in_names
+// are set aside: "AVX2+BMI2", "avx2_bmi2" and "avx2bmi2" are one name.
+bool same_name(std::string_view a, std::string_view b) noexcept
 {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    for (;;) {
+        while (i < a.size() && ignored_in_names(a[i])) ++i;
+        while (j < b.size() && ignored_in_names(b[j])) ++j;
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        if (small(a[i++]) != small(b[j++])) return false;
+    }
 }
 
-// The widest set the environment allows: CORVALE_INSTRUCTION_SET names one
-// (as `name_of` spells it, in any case) to run a narrower walk than the
-// processor could, for tests and comparisons; the answers are the same.
-instruction_set allowed_by_environment() noexcept
+}  // namespace
+
+std::optional<instruction_set> instruction_set_named(std::string_view name) noexcept
+{
+    // A name of nothing but ignored units names nothing.
+    bool blank = true;
+    for (const char c : name) blank = blank && ignored_in_names(c);
+    if (blank) return std::nullopt;
+    for (const set_spelling& spelling : identifiers)
+        if (same_name(name, name_of(spelling.set)) || same_name(name, spelling.identifier)) return spelling.set;
+    return std::nullopt;
+}
+
+environment_cap instruction_set_cap_from_environment() noexcept
 {
 #if defined(__wasm__)
     // A WebAssembly module has no environment: its host picks the module.
@@ -121,13 +152,10 @@ instruction_set allowed_by_environment() noexcept
 #else
     const char* named = std::getenv("CORVALE_INSTRUCTION_SET");
 #endif
-    if (named != nullptr)
-        for (const instruction_set set : all_sets)
-            if (same_ignoring_case(name_of(set), named)) return set;
-    return instruction_set::avx512;
+    if (named == nullptr || *named == '\0') return {nullptr, true, all_sets[std::size(all_sets) - 1]};
+    const std::optional<instruction_set> set = instruction_set_named(named);
+    return {named, set.has_value(), set.value_or(instruction_set::portable)};
 }
-
-}  // namespace
 
 unsigned processor_family(unsigned signature) noexcept
 {
@@ -157,7 +185,7 @@ bool supports(instruction_set set) noexcept
 instruction_set widest_instruction_set() noexcept
 {
     static const instruction_set widest = [] {
-        const instruction_set allowed = allowed_by_environment();
+        const instruction_set allowed = instruction_set_cap_from_environment().widest_allowed;
         instruction_set found = instruction_set::portable;
         for (const instruction_set set : all_sets)
             if (set <= allowed && supports(set)) found = set;

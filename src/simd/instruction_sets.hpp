@@ -28,6 +28,7 @@
 #define CORVALE_WASM_SIMD_SKIPPERS 0
 #endif
 
+#include <optional>
 #include <string_view>
 
 namespace corvale {
@@ -48,8 +49,24 @@ enum class instruction_set {
 // the module was built with it.
 bool supports(instruction_set set) noexcept;
 
-// The widest set supported, no wider than the environment variable
-// CORVALE_INSTRUCTION_SET allows when it names a set ("SSE2", "portable", ...).
+// The set `name` names: its name (see name_of) or its identifier here, in
+// any case, with `_`, `+`, `-` and spaces ignored ("AVX2+BMI2", "avx2_bmi2",
+// "avx512", "sse2"); nothing for any other name.
+std::optional<instruction_set> instruction_set_named(std::string_view name) noexcept;
+
+// What the environment variable CORVALE_INSTRUCTION_SET asks for: no set
+// wider than `widest_allowed`. Unset or empty, it allows every set; a name
+// that names no set allows only the portable walk, which is safe and slow
+// enough to be noticed (the library cannot tell its host; the program says
+// so in `corvale --version`).
+struct environment_cap {
+    const char* value;  // the variable, or null when unset or empty
+    bool known;         // whether `value` names a set (true when unset)
+    instruction_set widest_allowed;
+};
+environment_cap instruction_set_cap_from_environment() noexcept;
+
+// The widest set supported, no wider than CORVALE_INSTRUCTION_SET allows.
 // Found once, at the first call.
 instruction_set widest_instruction_set() noexcept;
 

@@ -21,6 +21,7 @@
 #include "exit_status.hpp"
 #include "lines_command.hpp"
 #include "rename_command.hpp"
+#include "simd/instruction_sets.hpp"
 #include "standard_output.hpp"
 
 #if defined(_WIN32)
@@ -63,7 +64,7 @@ void print_program_help()
         "\n"
         "Options:\n"
         "  -h, --help     show this help and exit\n"
-        "  --version      show the version and exit\n"
+        "  --version      show the version and the instruction set in use, and exit\n"
         "\n"
         "'corvale COMMAND --help' shows a command's options.\n"
         "\n"
@@ -73,6 +74,18 @@ void print_program_help()
         "     output could not be written (each gets one line on standard error)\n"
         "  2  usage error: unknown command or option, missing argument\n",
         stdout);
+}
+
+// The walk the library runs in this process: the program carries the
+// library's own choice of instruction set (src/simd/instruction_sets.cpp),
+// which makes it from the same processor and the same environment.
+void print_instruction_set()
+{
+    const corvale::environment_cap cap = corvale::instruction_set_cap_from_environment();
+    if (!cap.known)
+        std::fprintf(stderr, "corvale: warning: CORVALE_INSTRUCTION_SET='%s' names no instruction set; the portable "
+                             "walk runs\n", cap.value);
+    std::printf("instruction set: %s\n", corvale::name_of(corvale::widest_instruction_set()));
 }
 
 int usage_error(const std::string& message)
@@ -91,6 +104,7 @@ int run(const std::vector<std::string_view>& arguments)
     }
     if (first == "--version") {
         std::printf("corvale %s\n", CORVALE_VERSION_STRING);
+        print_instruction_set();
         return exit_ok;
     }
     for (const command_row& command : commands)
