@@ -3,11 +3,13 @@
 // callgrind (see callgrind_instructions.sh, which collects only inside
 // corvale_measured_call and divides by the units this prints).
 //
-//   corvale_instructions FUNCTION TEXT [--corpus=DIR] [--set=portable|sse2|avx2|avx2_bmi2]
+//   corvale_instructions FUNCTION TEXT [--corpus=DIR] [--set=NAME]
 //
 // FUNCTION: parse_vb, parse_c, replace_rare, replace_common, or any of them
 // followed by _reference. TEXT: generated-vb or generated-c
 // (1 MiB), or a language folder of the corpus (vb6, vbnet, c, cpp, csharp).
+// NAME: an instruction set as CORVALE_INSTRUCTION_SET names it (portable,
+// sse2, avx2, avx2_bmi2, neon, ...).
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +79,7 @@ const std::int32_t* corvale_measured_call(const call* c)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s FUNCTION TEXT [--corpus=DIR] [--set=portable|sse2|avx2|avx2_bmi2]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FUNCTION TEXT [--corpus=DIR] [--set=NAME]\n", argv[0]);
         return 2;
     }
     const std::string function = argv[1];
@@ -88,10 +90,8 @@ int main(int argc, char** argv)
     for (int i = 3; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.rfind("--corpus=", 0) == 0) corpus = argument.substr(9);
-        else if (argument == "--set=portable") set = instruction_set::portable;
-        else if (argument == "--set=sse2") set = instruction_set::sse2;
-        else if (argument == "--set=avx2") set = instruction_set::avx2;
-        else if (argument == "--set=avx2_bmi2") set = instruction_set::avx2_bmi2;
+        else if (argument.rfind("--set=", 0) == 0 && instruction_set_named(argument.substr(6)))
+            set = *instruction_set_named(argument.substr(6));
         else {
             std::fprintf(stderr, "unknown option %s\n", argument.c_str());
             return 2;

@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,12 +102,13 @@ void add_scanner(std::vector<measured>& functions, const std::string& name, cons
                                  benchmark::DoNotOptimize(exported(reinterpret_cast<const corvale_unit*>(first)));
                              }});
     }
-    for (const auto& [set_name, set] :
-         {std::pair{"[portable]", instruction_set::portable}, std::pair{"[sse2]", instruction_set::sse2},
-          std::pair{"[avx2]", instruction_set::avx2}, std::pair{"[avx2+bmi2]", instruction_set::avx2_bmi2}}) {
-        if (!supports(set) || set == widest_instruction_set()) continue;
+    for (const instruction_set set : supported_instruction_sets()) {
+        if (set == widest_instruction_set()) continue;
+        // "[sse2]", "[avx2+bmi2]", ...
+        std::string set_name = std::string("[") + name_of(set) + "]";
+        for (char& c : set_name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         functions.push_back({name + set_name, floor_kind::lf_count,
-                             [turns = buffer_turns(text), fast, set = set]() mutable {
+                             [turns = buffer_turns(text), fast, set]() mutable {
                                  benchmark::DoNotOptimize(run_scan(reference_results, turns.next(),
                                                                    [fast, set](const unit* t, result_list& r) {
                                                                        return fast(t, r, set);

@@ -17,20 +17,20 @@
 #include "frame/memory.hpp"
 #include "frame/result_list.hpp"
 #include "frame/scan_frame.hpp"
+#include <span>
+
 #include "fuzz_input.hpp"
 #include "simd/instruction_sets.hpp"
 #include "text/unit.hpp"
 
 namespace corvale_fuzz {
 
-inline const corvale::instruction_set all_sets[] = {
-    corvale::instruction_set::portable,
-    corvale::instruction_set::simd128,
-    corvale::instruction_set::sse2,
-    corvale::instruction_set::avx2,
-    corvale::instruction_set::avx2_bmi2,
-    corvale::instruction_set::avx512,
-};
+// Every set the registry holds that this build carries and the processor
+// runs.
+inline std::span<const corvale::instruction_set> sets_to_compare()
+{
+    return corvale::supported_instruction_sets();
+}
 
 // `text`'s units copied to `lane` units past a 128-byte boundary (a group).
 class placed_text {
@@ -65,8 +65,7 @@ inline void compare_walks(const corvale::unit* text, reference_walk reference, f
 {
     corvale::result_list list;
     const std::vector<std::int32_t> expected = lines_of(corvale::run_scan_on_folded_copy(list, text, reference));
-    for (const corvale::instruction_set set : all_sets) {
-        if (!corvale::supports(set)) continue;
+    for (const corvale::instruction_set set : sets_to_compare()) {
         const std::vector<std::int32_t> found = lines_of(corvale::run_scan(
             list, text, [set, fast](const corvale::unit* t, corvale::result_list& r) { return fast(t, r, set); }));
         require(found == expected, "the fast walk differs from the reference walk");

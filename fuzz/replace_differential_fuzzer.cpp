@@ -36,8 +36,7 @@ void compare(const corvale::unit* text, const std::u16string& find, const std::u
 {
     const replacement expected = taken(
         [&] { return corvale::replacement::reference::replace_whole_words(text, find.c_str(), with.c_str()); });
-    for (const corvale::instruction_set set : corvale_fuzz::all_sets) {
-        if (!corvale::supports(set)) continue;
+    for (const corvale::instruction_set set : corvale_fuzz::sets_to_compare()) {
         const replacement found = taken(
             [&] { return corvale::replacement::replace_whole_words_with(text, find.c_str(), with.c_str(), set); });
         corvale_fuzz::require(found.text == expected.text, "the fast replacement differs from the reference");

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "row_tokens.hpp"
-#include "simd/instruction_sets.hpp"
+#include "simd/instruction_set_registry.hpp"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@
 #include "row_tokens.hpp"
 #include "scanners/c_family.hpp"
 #include "scanners/visual_basic.hpp"
-#include "simd/instruction_sets.hpp"
+#include "simd/instruction_set_registry.hpp"
 #include "text_file.hpp"
 
 namespace corvale {
@@ -44,15 +45,9 @@ const scanner_pair scanners[] = {
     {"parse_c", c_family::reference::walk, c_family::walk_with},
 };
 
-std::vector<instruction_set> sets_to_compare()
-{
-    std::vector<instruction_set> sets;
-    for (const instruction_set set :
-         {instruction_set::portable, instruction_set::simd128, instruction_set::sse2, instruction_set::avx2,
-          instruction_set::avx2_bmi2, instruction_set::avx512})
-        if (supports(set)) sets.push_back(set);
-    return sets;
-}
+// Every set of the registry that this build carries and the processor runs
+// (the test below holds the registry to what the build carries).
+std::span<const instruction_set> sets_to_compare() { return supported_instruction_sets(); }
 
 std::vector<std::int32_t> lines_of(const std::int32_t* answer)
 {

@@ -5,10 +5,13 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "frame/memory.hpp"
 #include "text/fold.hpp"
-#include "simd/instruction_sets.hpp"
+#include "simd/instruction_set_registry.hpp"
+#include "simd/x86_processor.hpp"
 #include "text/match.hpp"
 #include "derived/nibble_tables.hpp"
 #include "derived/stop_sets.hpp"
@@ -264,10 +267,10 @@ TEST(InstructionSets, UnknownNameInTheVariableAllowsOnlyThePortableWalk)
         const char* name;
         const char* value;  // null: unset
         bool known;
-        instruction_set widest_allowed;
+        std::optional<instruction_set> widest_allowed;
     } cases[] = {
-        {"unset", nullptr, true, instruction_set::avx512},
-        {"empty", "", true, instruction_set::avx512},
+        {"unset", nullptr, true, std::nullopt},
+        {"empty", "", true, std::nullopt},
         {"a documented name", "SSE2", true, instruction_set::sse2},
         {"an obvious spelling", "avx2_bmi2", true, instruction_set::avx2_bmi2},
         {"unknown", "bogus", false, instruction_set::portable},
@@ -283,6 +286,49 @@ TEST(InstructionSets, UnknownNameInTheVariableAllowsOnlyThePortableWalk)
         else
             EXPECT_STREQ(cap.value, c.value) << c.name;
     }
+}
+
+// The sets each processor's build carries, by the compiler's own macros: a
+// set whose file is compiled in but that the registry leaves out (or lists
+// under another guard) fails here, and every test, fuzzer and benchmark that
+// runs the registry's sets would miss it.
+TEST(InstructionSets, BuildCarriesEverySetOfItsProcessor)
+{
+#if defined(__x86_64__) || defined(_M_X64)
+    const std::vector<std::string> expected = {"portable", "SSE2", "AVX2", "AVX2+BMI2", "AVX-512"};
+#elif defined(__i386__) || defined(_M_IX86)
+    const std::vector<std::string> expected = {"portable", "SSE2", "AVX2"};
+#elif defined(__aarch64__) || defined(_M_ARM64)
+    const std::vector<std::string> expected = {"portable", "NEON"};
+#elif defined(__wasm_simd128__)
+    const std::vector<std::string> expected = {"portable", "WebAssembly SIMD"};
+#else
+    const std::vector<std::string> expected = {"portable"};
+#endif
+    std::vector<std::string> built;
+    for (const instruction_set set : built_instruction_sets()) built.emplace_back(name_of(set));
+    EXPECT_EQ(built, expected);
+
+    // Each set the processor runs dispatches to its own entry, not to the
+    // portable one, and its name leads back to it.
+    for (const instruction_set set : supported_instruction_sets()) {
+        const std::string_view dispatched = with_instruction_set(set, []<class Set>() { return Set::name; });
+        EXPECT_EQ(dispatched, name_of(set));
+        EXPECT_EQ(instruction_set_named(name_of(set)), set) << name_of(set);
+    }
+}
+
+// With the variable unset the widest set the processor runs is chosen: on
+// 64-bit ARM, NEON (every AArch64 processor has it).
+TEST(InstructionSets, DispatchPicksTheWidestSupportedSet)
+{
+    if (instruction_set_cap_from_environment().widest_allowed)
+        GTEST_SKIP() << "CORVALE_INSTRUCTION_SET caps the set in this process";
+    ASSERT_FALSE(supported_instruction_sets().empty());
+    EXPECT_EQ(widest_instruction_set(), supported_instruction_sets().back());
+#if defined(__aarch64__) || defined(_M_ARM64)
+    EXPECT_STREQ(name_of(widest_instruction_set()), "NEON");
+#endif
 }
 
 TEST(StopTables, ThirdUnitLookedAtOnlyAfterTwoLetters)

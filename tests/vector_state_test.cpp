@@ -14,7 +14,7 @@
 #include "replace/replace.hpp"
 #include "scanners/c_family.hpp"
 #include "scanners/visual_basic.hpp"
-#include "simd/instruction_sets.hpp"
+#include "simd/instruction_set_registry.hpp"
 
 #if CORVALE_X86_SKIPPERS && defined(__GNUC__)
 #include <cpuid.h>

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The vector search and copy for one instruction set: included once per
-// set (see copying_search.cpp), inside that set's namespace, with
+// set in the set's file (sse2.hpp, avx2.hpp, wasm_simd128.hpp, ...), inside
+// a namespace of its own within corvale::replacement, with
 // CORVALE_SEARCH_TARGET naming the function attribute that enables the set
-// and `vector` the set's vector operations (sse2.hpp, avx2.hpp, wasm_simd128.hpp).
+// and `vector` the set's vector operations (see copying_search.cpp).
 
 inline constexpr std::size_t block_units = vector::lanes / 2;
 inline constexpr std::size_t block_bytes = block_units * sizeof(unit);
@@ -277,3 +278,9 @@ CORVALE_SEARCH_TARGET inline void vector_copy(unit* to, const unit* from, std::s
     for (; i < count; ++i) to[i] = from[i];
     vector::leave();
 }
+
+// The set's search and copy, as its registry entry names them.
+struct search {
+    static constexpr auto find_copying = &vector_search;
+    static constexpr auto copy = &vector_copy;
+};

@@ -5,7 +5,7 @@
 // classification looks the stop sets up in nibble tables (a byte shuffle).
 // AVX2 with BMI2 is the same set with a fast PEXT, for walks that gather bits.
 
-#include "simd/instruction_sets.hpp"
+#include "simd/sse2.hpp"
 
 #if CORVALE_X86_SKIPPERS
 
@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "replace/candidate_checks.hpp"
 #include "simd/group_classification.hpp"
 #include "simd/x86_targets.hpp"
 #include "text/unit.hpp"
@@ -165,6 +166,13 @@ using vector = avx2_vector;
 #undef CORVALE_GROUP_TARGET
 }  // namespace avx2
 
+namespace replacement::avx2 {
+using vector = avx2_vector;
+#define CORVALE_SEARCH_TARGET CORVALE_TARGET_AVX2
+#include "replace/copying_search.inl"
+#undef CORVALE_SEARCH_TARGET
+}  // namespace replacement::avx2
+
 #if CORVALE_X86_64_SKIPPERS
 namespace avx2_bmi2 {
 using vector = avx2_bmi2_vector;
@@ -177,3 +185,51 @@ using vector = avx2_bmi2_vector;
 }  // namespace corvale
 
 #endif  // CORVALE_X86_SKIPPERS
+
+namespace corvale {
+
+// Registry entries (see instruction_set_registry.hpp).
+struct avx2_set {
+    static constexpr std::string_view name = "AVX2";
+    static constexpr std::string_view identifier = "avx2";
+    using narrower = sse2_set;
+    static constexpr bool built = CORVALE_X86_SKIPPERS != 0;
+#if CORVALE_X86_SKIPPERS
+    static bool supported() noexcept { return x86_processor().avx2; }
+
+    template <class Walk, const auto& Stops>
+    CORVALE_TARGET_AVX2 CORVALE_WHOLE_WALK static bool walk(const unit* text, result_list& results) noexcept
+    {
+        const bool walked = Walk::template run<group_skipper<avx2::groups, Stops>>(text, results);
+        avx2_vector::leave();  // not every build of the walk clears them on its own
+        return walked;
+    }
+
+    using search = replacement::avx2::search;
+#endif
+};
+
+struct avx2_bmi2_set {
+    static constexpr std::string_view name = "AVX2+BMI2";
+    static constexpr std::string_view identifier = "avx2_bmi2";
+    using narrower = avx2_set;
+    // A walk that gathers no bits runs the AVX2 build (see skipping_walk.hpp).
+    static constexpr bool adds_only_bit_gathering = true;
+    static constexpr bool built = CORVALE_X86_64_SKIPPERS != 0;
+#if CORVALE_X86_64_SKIPPERS
+    static bool supported() noexcept { return x86_processor().avx2_bmi2; }
+
+    template <class Walk, const auto& Stops>
+    CORVALE_TARGET_AVX2_BMI2 CORVALE_WHOLE_WALK static bool walk(const unit* text, result_list& results) noexcept
+    {
+        const bool walked = Walk::template run<group_skipper<avx2_bmi2::groups, Stops>>(text, results);
+        avx2_vector::leave();
+        return walked;
+    }
+
+    // The search gathers no bits.
+    using search = replacement::avx2::search;
+#endif
+};
+
+}  // namespace corvale

@@ -146,3 +146,30 @@ using vector = avx512_vector;
 }  // namespace corvale
 
 #endif  // CORVALE_X86_64_SKIPPERS
+
+namespace corvale {
+
+// A registry entry (see instruction_set_registry.hpp).
+struct avx512_set {
+    static constexpr std::string_view name = "AVX-512";
+    static constexpr std::string_view identifier = "avx512";
+    using narrower = avx2_bmi2_set;
+    static constexpr bool built = CORVALE_X86_64_SKIPPERS != 0;
+#if CORVALE_X86_64_SKIPPERS
+    static bool supported() noexcept { return x86_processor().avx512; }
+
+    template <class Walk, const auto& Stops>
+    CORVALE_TARGET_AVX512 CORVALE_WHOLE_WALK static bool walk(const unit* text, result_list& results) noexcept
+    {
+        const bool walked = Walk::template run<group_skipper<avx512::groups, Stops>>(text, results);
+        avx512_vector::leave();
+        return walked;
+    }
+
+    // The search compares whole units, two blocks a step: AVX-512 would only
+    // widen the blocks.
+    using search = replacement::avx2::search;
+#endif
+};
+
+}  // namespace corvale

@@ -4,7 +4,11 @@
 // SSE2: a packed vector holds 16 units, four to a group of 64, and the
 // classification compares each stop rule's units (SSE2 has no byte shuffle).
 
-#include "simd/instruction_sets.hpp"
+#include <string_view>
+
+#include "frame/result_list.hpp"
+#include "simd/portable.hpp"
+#include "simd/x86_processor.hpp"
 
 #if CORVALE_X86_SKIPPERS
 
@@ -15,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "replace/candidate_checks.hpp"
 #include "simd/group_classification.hpp"
 #include "simd/x86_targets.hpp"
 #include "text/unit.hpp"
@@ -126,6 +131,36 @@ using vector = sse2_vector;
 #undef CORVALE_GROUP_TARGET
 }  // namespace sse2
 
+namespace replacement::sse2 {
+using vector = sse2_vector;
+#define CORVALE_SEARCH_TARGET CORVALE_TARGET_SSE2
+#include "replace/copying_search.inl"
+#undef CORVALE_SEARCH_TARGET
+}  // namespace replacement::sse2
+
 }  // namespace corvale
 
 #endif  // CORVALE_X86_SKIPPERS
+
+namespace corvale {
+
+// A registry entry (see instruction_set_registry.hpp).
+struct sse2_set {
+    static constexpr std::string_view name = "SSE2";
+    static constexpr std::string_view identifier = "sse2";
+    using narrower = portable_set;
+    static constexpr bool built = CORVALE_X86_SKIPPERS != 0;
+#if CORVALE_X86_SKIPPERS
+    static bool supported() noexcept { return x86_processor().sse2; }
+
+    template <class Walk, const auto& Stops>
+    CORVALE_TARGET_SSE2 CORVALE_WHOLE_WALK static bool walk(const unit* text, result_list& results) noexcept
+    {
+        return Walk::template run<group_skipper<sse2::groups, Stops>>(text, results);
+    }
+
+    using search = replacement::sse2::search;
+#endif
+};
+
+}  // namespace corvale

@@ -8,7 +8,17 @@
 // without them refuses the whole module: the JavaScript package loads the
 // module built without them there (bindings/js).
 
-#include "simd/instruction_sets.hpp"
+#include <string_view>
+
+#include "frame/result_list.hpp"
+#include "simd/portable.hpp"
+
+// WebAssembly's 128-bit vectors, in a module built with them.
+#if defined(__wasm_simd128__)
+#define CORVALE_WASM_SIMD_SKIPPERS 1
+#else
+#define CORVALE_WASM_SIMD_SKIPPERS 0
+#endif
 
 #if CORVALE_WASM_SIMD_SKIPPERS
 
@@ -19,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "replace/candidate_checks.hpp"
 #include "simd/bits.hpp"
 #include "simd/group_classification.hpp"
 #include "text/unit.hpp"
@@ -112,6 +123,36 @@ using vector = wasm_simd128_vector;
 #undef CORVALE_GROUP_TARGET
 }  // namespace wasm_simd128
 
+namespace replacement::wasm_simd128 {
+using vector = wasm_simd128_vector;
+#define CORVALE_SEARCH_TARGET
+#include "replace/copying_search.inl"
+#undef CORVALE_SEARCH_TARGET
+}  // namespace replacement::wasm_simd128
+
 }  // namespace corvale
 
 #endif  // CORVALE_WASM_SIMD_SKIPPERS
+
+namespace corvale {
+
+// A registry entry (see instruction_set_registry.hpp).
+struct wasm_simd128_set {
+    static constexpr std::string_view name = "WebAssembly SIMD";
+    static constexpr std::string_view identifier = "simd128";
+    using narrower = portable_set;
+    static constexpr bool built = CORVALE_WASM_SIMD_SKIPPERS != 0;
+#if CORVALE_WASM_SIMD_SKIPPERS
+    static bool supported() noexcept { return true; }
+
+    template <class Walk, const auto& Stops>
+    CORVALE_WHOLE_WALK static bool walk(const unit* text, result_list& results) noexcept
+    {
+        return Walk::template run<group_skipper<wasm_simd128::groups, Stops>>(text, results);
+    }
+
+    using search = replacement::wasm_simd128::search;
+#endif
+};
+
+}  // namespace corvale
