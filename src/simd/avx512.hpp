@@ -51,6 +51,14 @@ struct avx512_vector {
     }
     CORVALE_TARGET_AVX512 static type from_mask(std::uint64_t m) { return _mm512_movm_epi8(m); }
     CORVALE_TARGET_AVX512 static std::uint64_t mask(type a) { return _mm512_movepi8_mask(a); }
+    // A group's mask from its one vector of lanes (each lane's top bit), as
+    // the sets of smaller vectors build it (see sse2_vector).
+    using group_mask_parts = std::uint64_t;
+    CORVALE_TARGET_AVX512 static group_mask_parts with_lanes(group_mask_parts, std::size_t, type lanes)
+    {
+        return mask(lanes);
+    }
+    static std::uint64_t group_mask_of(group_mask_parts parts) { return parts; }
     CORVALE_TARGET_AVX512 static std::uint64_t equal_lanes(type a, type b) { return _mm512_cmpeq_epi8_mask(a, b); }
     // The lanes where `a` and `b` share a set bit.
     CORVALE_TARGET_AVX512 static std::uint64_t test(type a, type b) { return _mm512_test_epi8_mask(a, b); }

@@ -47,17 +47,22 @@ CORVALE_GROUP_TARGET CORVALE_READS_WHOLE_BLOCKS inline loaded_group load_group(c
     return load_group(group, first, ended);
 }
 
-CORVALE_GROUP_TARGET inline std::uint64_t lanes_of(vec mask, std::size_t k)
-{
-    return std::uint64_t{vector::mask(mask)} << (k * vector::lanes);
-}
+// A group's masks come from its vectors of lanes (one lane a byte, all ones
+// or all zeros), which the set turns into a mask its own way: movemask on
+// x86, a bitmask instruction on WebAssembly, pairwise adds on NEON. The
+// loops below hand each vector over as it is made (vector::with_lanes) and
+// take the mask at the end (vector::group_mask_of).
 
 CORVALE_GROUP_TARGET inline std::uint64_t lf_lanes(const loaded_group& g)
 {
-    std::uint64_t lfs = 0;
-    for (std::size_t k = 0; k < packed_count; ++k)
-        lfs |= std::uint64_t{vector::equal_lanes(g.packed[k], vector::splat(0x0A))} << (k * vector::lanes);
-    return lfs;
+    if constexpr (vector::compares_into_masks) {
+        return vector::equal_lanes(g.packed[0], vector::splat(0x0A));
+    } else {
+        vector::group_mask_parts lfs{};
+        for (std::size_t k = 0; k < packed_count; ++k)
+            lfs = vector::with_lanes(lfs, k, vector::eq(g.packed[k], vector::splat(0x0A)));
+        return vector::group_mask_of(lfs);
+    }
 }
 
 // Lanes holding unit U as it stands in the text (a small letter: also its
@@ -113,7 +118,7 @@ CORVALE_GROUP_TARGET inline std::uint64_t compared_stops(const loaded_group& g, 
     constexpr bool need_fold_next = x86_detail::any_rule(set, x86_detail::folds_second);
     constexpr bool need_word = x86_detail::any_rule(set, x86_detail::bounded);
 
-    std::uint64_t stops = 0;
+    typename vector::group_mask_parts stops{};
     vec word_of_previous = vector::zero();  // the lane before the group may be a boundary
     for (std::size_t k = 0; k < packed_count; ++k) {
         lanes l{g.packed[k], g.packed[k], vector::zero(), vector::zero(), vector::zero(), vector::zero()};
@@ -132,9 +137,9 @@ CORVALE_GROUP_TARGET inline std::uint64_t compared_stops(const loaded_group& g, 
         vec at_boundary = vector::zero();
         (add_rule<Sets, S, R>(l, anywhere, at_boundary), ...);
         if constexpr (need_word) anywhere = vector::bit_or(anywhere, vector::and_not(l.word_before, at_boundary));
-        stops |= lanes_of(anywhere, k);
+        stops = vector::with_lanes(stops, k, anywhere);
     }
-    return stops;
+    return vector::group_mask_of(stops);
 }
 
 // The same for a vector that holds a whole group and compares into masks:
@@ -229,7 +234,7 @@ CORVALE_GROUP_TARGET inline std::uint64_t looked_up_stops(const loaded_group& g)
             not_words[k] = V::eq(look_up_nibbles<V>(word_low, word_high, low, high), V::zero());
     }
 
-    std::uint64_t stops = 0;
+    typename V::group_mask_parts goes_on{};
     for (std::size_t k = 0; k < packed_count; ++k) {
         const bytes_vec bytes = g.packed[k];
         // A lane whose next unit (or the unit after it) lies in the next
@@ -259,10 +264,9 @@ CORVALE_GROUP_TARGET inline std::uint64_t looked_up_stops(const loaded_group& g)
             lane_bits = V::bit_and(lane_bits, V::bit_or(not_word_three_on, not_word_ends));
         }
         // A lane stops when a bit survives, or when it holds the NUL.
-        const bytes_vec goes_on = V::eq(V::bit_or(lane_bits, V::eq(bytes, V::zero())), V::zero());
-        stops |= lanes_of(goes_on, k);
+        goes_on = V::with_lanes(goes_on, k, V::eq(V::bit_or(lane_bits, V::eq(bytes, V::zero())), V::zero()));
     }
-    return ~stops;
+    return ~V::group_mask_of(goes_on);
 }
 
 // The same with whole-byte tables (see byte_tables in nibble_tables.hpp),
@@ -412,68 +416,52 @@ template <unit... Units>
 CORVALE_GROUP_TARGET inline std::uint64_t loaded_lanes_holding(const loaded_group& g)
 {
     static_assert(((Units < 0x7F) && ...), "packed bytes stand for these units exactly");
-    std::uint64_t lanes = 0;
-    for (std::size_t k = 0; k < packed_count; ++k) {
-        if constexpr (vector::compares_into_masks) {
-            std::uint64_t hit = 0;
-            ((hit |= vector::equal_lanes(g.packed[k], vector::splat(static_cast<char>(Units)))), ...);
-            lanes |= hit << (k * vector::lanes);
-        } else {
+    if constexpr (vector::compares_into_masks) {
+        std::uint64_t hit = 0;
+        ((hit |= vector::equal_lanes(g.packed[0], vector::splat(static_cast<char>(Units)))), ...);
+        return hit;
+    } else {
+        vector::group_mask_parts hits{};
+        for (std::size_t k = 0; k < packed_count; ++k) {
             vec hit = vector::zero();
             ((hit = vector::bit_or(hit, vector::eq(g.packed[k], vector::splat(static_cast<char>(Units))))), ...);
-            lanes |= lanes_of(hit, k);
+            hits = vector::with_lanes(hits, k, hit);
         }
+        return vector::group_mask_of(hits);
     }
-    return lanes;
 }
 
-// The lanes of packed vector k holding U, an ASCII word unit, or a unit from
-// 0x7F up, as lanes of the group. (V is `vector`, as for looked_up_stops.)
-template <unit U, class V = vector>
-CORVALE_GROUP_TARGET inline std::uint64_t unit_lanes(vec bytes, vec folded, std::size_t k)
-{
-    if constexpr (V::compares_into_masks)
-        return lanes_holding<U, V>(bytes, folded) << (k * V::lanes);
-    else
-        return lanes_of(holding<U>(bytes, folded), k);
-}
-
-template <class V = vector>
-CORVALE_GROUP_TARGET inline std::uint64_t word_lanes(vec bytes, vec folded, std::size_t k)
-{
-    if constexpr (V::compares_into_masks)
-        return V::ascii_word_lanes(bytes, folded) << (k * V::lanes);
-    else
-        return lanes_of(V::ascii_word(bytes, folded), k);
-}
-
-template <class V = vector>
-CORVALE_GROUP_TARGET inline std::uint64_t unknown_lanes(vec bytes, std::size_t k)
-{
-    if constexpr (V::compares_into_masks)
-        return V::non_ascii_lanes(bytes) << (k * V::lanes);
-    else
-        return lanes_of(V::non_ascii(bytes), k);
-}
-
-// The lanes holding each of `Units` (ASCII units; a small letter also as its
-// capital), those holding an ASCII word unit, and those holding a unit from
-// 0x7F up, whose class the packed bytes do not show.
-template <unit... Units>
-CORVALE_GROUP_TARGET inline void lanes_of_units(const loaded_group& g, std::uint64_t* holding, std::uint64_t& words,
+// The lanes holding each of `Units` in `unit_masks` (ASCII units; a small
+// letter also as its capital), those holding an ASCII word unit, and those holding a unit from
+// 0x7F up, whose class the packed bytes do not show. (V is `vector`, as for
+// looked_up_stops.)
+template <class V, unit... Units>
+CORVALE_GROUP_TARGET inline void lanes_of_units(const loaded_group& g, std::uint64_t* unit_masks, std::uint64_t& words,
                                                 std::uint64_t& unknown)
 {
     static_assert(((Units < 0x7F) && ...), "packed bytes stand for these units exactly");
-    for (std::size_t u = 0; u < sizeof...(Units); ++u) holding[u] = 0;
-    words = 0;
-    unknown = 0;
-    for (std::size_t k = 0; k < packed_count; ++k) {
-        const vec bytes = g.packed[k];
-        const vec folded = vector::fold(bytes);
+    if constexpr (V::compares_into_masks) {
+        const vec bytes = g.packed[0];
+        const vec folded = V::fold(bytes);
         std::size_t u = 0;
-        ((holding[u++] |= unit_lanes<Units>(bytes, folded, k)), ...);
-        words |= word_lanes(bytes, folded, k);
-        unknown |= unknown_lanes(bytes, k);
+        ((unit_masks[u++] = lanes_holding<Units, V>(bytes, folded)), ...);
+        words = V::ascii_word_lanes(bytes, folded);
+        unknown = V::non_ascii_lanes(bytes);
+    } else {
+        vector::group_mask_parts units[sizeof...(Units)]{};
+        vector::group_mask_parts word_units{};
+        vector::group_mask_parts unknown_units{};
+        for (std::size_t k = 0; k < packed_count; ++k) {
+            const vec bytes = g.packed[k];
+            const vec folded = vector::fold(bytes);
+            std::size_t u = 0;
+            ((units[u] = vector::with_lanes(units[u], k, holding<Units>(bytes, folded)), ++u), ...);
+            word_units = vector::with_lanes(word_units, k, vector::ascii_word(bytes, folded));
+            unknown_units = vector::with_lanes(unknown_units, k, vector::non_ascii(bytes));
+        }
+        for (std::size_t u = 0; u < sizeof...(Units); ++u) unit_masks[u] = vector::group_mask_of(units[u]);
+        words = vector::group_mask_of(word_units);
+        unknown = vector::group_mask_of(unknown_units);
     }
 }
 
@@ -533,7 +521,7 @@ struct groups {
     CORVALE_GROUP_TARGET static void classify_units(const loaded_group& g, std::uint64_t* holding,
                                                     std::uint64_t& words, std::uint64_t& unknown)
     {
-        lanes_of_units<Units...>(g, holding, words, unknown);
+        lanes_of_units<vector, Units...>(g, holding, words, unknown);
     }
 
     template <const auto& Sets>

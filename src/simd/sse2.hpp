@@ -53,6 +53,20 @@ struct sse2_vector {
         return static_cast<std::uint32_t>(_mm_movemask_epi8(a));
     }
     CORVALE_TARGET_SSE2 static std::uint32_t equal_lanes(type a, type b) { return mask(eq(a, b)); }
+    // A group's mask from its vectors of lanes (each lane's top bit), built
+    // vector by vector in the group's order: `with_lanes` adds vector k to
+    // the parts so far, `group_mask_of` gives the mask. Each vector's mask
+    // is taken as it comes, so that no vector waits in a register for the
+    // others.
+    using group_mask_parts = std::uint64_t;
+    CORVALE_TARGET_SSE2 static group_mask_parts with_lanes(group_mask_parts parts, std::size_t k, type lanes)
+    {
+        // (A compound assignment: with `return parts | ...` GCC 12 keeps more
+        // vectors in registers in the loops that call this, and spills.)
+        parts |= std::uint64_t{mask(lanes)} << (k * 16);
+        return parts;
+    }
+    static std::uint64_t group_mask_of(group_mask_parts parts) { return parts; }
     // Whether any bit of `a` is set.
     CORVALE_TARGET_SSE2 static bool any(type a) { return mask(a) != 0; }
     // SSE2 processors need not have an instruction for these.
