@@ -35,12 +35,14 @@ enum class instruction_set : std::uint8_t {
     avx2_bmi2,
     avx512,
     simd128,
+    neon,
 };
 
 }  // namespace corvale
 
 #include "simd/avx2.hpp"
 #include "simd/avx512.hpp"
+#include "simd/neon.hpp"
 #include "simd/portable.hpp"
 #include "simd/sse2.hpp"
 #include "simd/wasm_simd128.hpp"
@@ -66,7 +68,8 @@ using instruction_set_registry = set_list<
     registered<instruction_set::avx2, avx2_set>,
     registered<instruction_set::avx2_bmi2, avx2_bmi2_set>,
     registered<instruction_set::avx512, avx512_set>,
-    registered<instruction_set::simd128, wasm_simd128_set>>;
+    registered<instruction_set::simd128, wasm_simd128_set>,
+    registered<instruction_set::neon, neon_set>>;
 
 namespace registry_detail {
 
