@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviour_cases.hpp"
 #include "scoped_variable.hpp"
 
 #if defined(_WIN32)
@@ -211,21 +212,14 @@ TEST_F(CommandLine, ChoosesTheCFamilyScannerByExtension)
 // The bundled examples hold the usual shapes (constructors with initialiser
 // lists, multi-line parameter lists, bodies in classes and namespaces) beside
 // text that must be skipped; these are the lines a reader expects.
-TEST_F(CommandLine, BundledCFamilyExamples)
+TEST_F(CommandLine, BundledExamples)
 {
-    const struct {
-        const char* file;
-        std::vector<int> lines;
-    } examples[] = {
-        {"RingBuffer.cpp", {19, 23, 30, 56, 66}},
-        {"OrderService.cs", {20, 25, 34, 41}},
-    };
-    for (const auto& example : examples) {
+    for (const behaviour::example_file& example : behaviour::example_files) {
         SCOPED_TRACE(example.file);
         const std::string path = std::string(CORVALE_EXAMPLES_DIR "/") + example.file;
         const run_result result = run({"lines", path});
         EXPECT_EQ(result.status, 0) << result.err;
-        std::vector<int> lines;
+        std::vector<int32_t> lines;
         std::istringstream out(result.out);
         for (std::string line; std::getline(out, line);)
             lines.push_back(std::stoi(line.substr(path.size() + 1)));

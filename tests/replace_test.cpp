@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "behaviour_cases.hpp"
 #include "frame/memory.hpp"
 #include "replace/growth.hpp"
 #include "repeated_text.hpp"
@@ -37,66 +38,12 @@ std::optional<std::u16string> replaced(const std::u16string& text, const std::u1
     return copy;
 }
 
-struct replace_case {
-    const char* name;
-    std::u16string text;
-    std::u16string find;
-    std::u16string with;
-    std::u16string expected;
-};
-
 TEST(Replace, ReplacesWholeWordsOnly)
 {
-    const replace_case cases[] = {
-        {"identifier among longer ones", u"int a = a1 + a;", u"a", u"b", u"int b = a1 + b;"},
-        {"underscore joins words", u"foo_a a_foo a", u"a", u"zz", u"foo_a a_foo zz"},
-        {"underscore on either side", u"_a a_ _a_ a", u"a", u"b", u"_a a_ _a_ b"},
-        {"digit neighbours", u"1a a1 a", u"a", u"b", u"1a a1 b"},
-        {"whole text", u"name", u"name", u"id", u"id"},
-        {"at start and end", u"a+a", u"a", u"b", u"b+b"},
-        {"punctuation and line ends", u"(a)\r\n[a]\t{a};a.a", u"a", u"x", u"(x)\r\n[x]\t{x};x.x"},
-        {"empty text", u"", u"a", u"b", u""},
-        {"no occurrence", u"nothing here", u"zebra", u"b", u"nothing here"},
-        {"find longer than the text", u"ab", u"abc", u"x", u"ab"},
-        {"find cut off by the end", u"x abc ab", u"abc", u"y", u"x y ab"},
-        {"only occurrence becomes empty", u"a", u"a", u"", u""},
-        {"empty with removes words", u"a b a ab", u"a", u"", u" b  ab"},
-        {"case-sensitive", u"x Foo FOO foo", u"foo", u"bar", u"x Foo FOO bar"},
-        {"case-sensitive outside ASCII", u"\u00C9t\u00E9 \u00E9t\u00E9", u"\u00E9t\u00E9", u"s",
-         u"\u00C9t\u00E9 s"},
-        {"non-overlapping, none whole", u"aaaa", u"aa", u"x", u"aaaa"},
-        {"non-overlapping, search resumes after", u"aaa aa", u"aa", u"x", u"aaa x"},
-        {"adjacent occurrences see each other", u"aa", u"a", u"b", u"aa"},
-        {"adjacent across a separator", u"a,a a;a", u"a", u"b", u"b,b b;b"},
-        {"adjacent repeated token", u"abab ab", u"ab", u"x", u"abab x"},
-        // The left neighbour is the input's ".a"'s "a", a word unit, even though
-        // the output has "+" there.
-        {"left neighbour from the input", u".a.a", u".a", u"+", u"+.a"},
-        // The boundaries are about the neighbours only, whatever find holds.
-        {"find of punctuation", u"a+b a + b", u"+", u"-", u"a+b a - b"},
-        {"with contains find", u"a a", u"a", u"aa", u"aa aa"},
-        {"with contains find as a word", u"a.a", u"a", u"a a", u"a a.a a"},
-        {"with equals find", u"a ab a", u"a", u"a", u"a ab a"},
-        {"e acute 0xE9 is a word unit", u"\u00E9a a", u"a", u"b", u"\u00E9a b"},
-        {"feminine ordinal 0xAA is not", u"\u00AAa a", u"a", u"b", u"\u00AAb b"},
-        {"micro sign 0xB5 is not", u"\u00B5a", u"a", u"b", u"\u00B5b"},
-        {"masculine ordinal 0xBA is not", u"a\u00BA", u"a", u"b", u"b\u00BA"},
-        {"superscript one 0xB9 is", u"a\u00B9 \u00B9a", u"a", u"b", u"a\u00B9 \u00B9a"},
-        {"superscript two 0xB2 is", u"a\u00B2", u"a", u"b", u"a\u00B2"},
-        {"multiplication 0xD7 is not", u"a\u00D7a", u"a", u"b", u"b\u00D7b"},
-        {"division 0xF7 is not", u"a\u00F7a", u"a", u"b", u"b\u00F7b"},
-        {"A grave 0xC0 and y diaeresis 0xFF are", u"\u00C0a a\u00FF", u"a", u"b",
-         u"\u00C0a a\u00FF"},
-        {"Cyrillic letter is", u"\u0436a a\u0436", u"a", u"b", u"\u0436a a\u0436"},
-        {"em dash is not", u"a\u2014a", u"a", u"b", u"b\u2014b"},
-        {"surrogates are not", u"\U0001F600a\U0001F600", u"a", u"b", u"\U0001F600b\U0001F600"},
-        {"non-ASCII find", u"Gr\u00F6\u00DFe gr\u00F6\u00DFe", u"gr\u00F6\u00DFe", u"size",
-         u"Gr\u00F6\u00DFe size"},
-        {"longer with shifts the rest", u"x = y + x", u"x", u"value", u"value = y + value"},
-    };
-    for (const replace_case& c : cases) {
+    for (const behaviour::replace_case& c : behaviour::whole_word_replacements) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(replaced(c.text, c.find, c.with), c.expected);
+        EXPECT_EQ(replaced(std::u16string(c.text), std::u16string(c.find), std::u16string(c.with)),
+                  std::u16string(c.expected));
     }
 }
 

@@ -4,61 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "behaviour_cases.hpp"
 #include "scan_results.hpp"
 #include "derived/state_shapes.hpp"
 #include "scanners/visual_basic.hpp"
 
 namespace {
 
-struct vb_case {
-    const char* name;
-    std::u16string text;
-    std::vector<int32_t> lines;
-};
-
 TEST(VisualBasic, ReportsProcedureLines)
 {
-    const vb_case cases[] = {
-        {"empty text", u"", {}},
-        {"one sub", u"Sub Main()\n  x = 1\nEnd Sub\n", {1}},
-        {"function and sub", u"Public Function F() As Integer\nEnd Function\nPrivate Sub S()\nEnd Sub\n",
-         {1,3}},
-        {"property get and set",
-         u"Property P As Integer\n  Get\n  End Get\n  Set(v)\n  End Set\nEnd Property\n", {2, 4}},
-        {"End If swallows Exit Sub",
-         u"Sub A()\n  If x Then\n  End If\n  Exit Sub\nEnd Sub\nSub B()\nEnd Sub\n", {1, 6}},
-        {"Exit Sub reported without End If", u"Sub A()\n  Exit Sub\nEnd Sub\n", {1, 2}},
-        {"comments and strings",
-         u"' Sub in a comment\nREM Sub in a rem comment\ns = \"Sub \"\"quoted\"\" Sub\"\nSub Real()\n",
-         {4}},
-        {"words containing sub", u"Sub_x = 1\nmy_sub()\nsub2 = 3\nSUB Z()\n", {4}},
-        {"rem after code, then operator", u"x = 1 rem comment Sub no\nOperator +(a, b)\nEnd Operator\n",
-         {2}},
-        {"remark is not rem", u"remark = Sub\n", {1}},
-        {"rem at the end of the text", u"x rem", {}},
-        {"sub at the first unit", u"sub", {1}},
-        {"end at the first unit", u"End\nSub B()\n", {}},
-        {"after-closer crosses many lines", u"End Property\n\n\nx = 1\nFunction F()\nSub G()\n", {6}},
-        {"two procedures on one line", u"Sub A(): End Sub: Sub B()\n", {1, 1}},
-        {"full stop is a boundary", u"x = a.Sub(1)\n", {1}},
-        {"declare lines", u"Declare Sub Beep Lib \"k\" ()\nDeclare Function F Lib \"k\" () As Long\n",
-         {1, 2}},
-        {"Latin-1 letters are word units", u"\u00C9Sub\nSub\u00E9\nSub\n", {3}},
-        {"micro sign is a boundary", u"\u00B5Sub\n", {1}},
-        {"non-Latin letter is a word unit", u"\u0416Sub\nSub\u4E00\n", {}},
-        {"unterminated string runs to the end", u"s = \"a\nSub X()\n", {}},
-        {"string does not end at a line end", u"s = \"a\nSub\" : Sub Y()\n", {2}},
-        {"doubled quote at the end of a string", u"s = \"\"\"\"\nSub Z()\n", {2}},
-        {"comment ends at LF only", u"' a\rSub X()\nSub Y()\n", {2}},
-        {"CR is not a line end", u"Sub A()\rEnd Sub\rSub B()\r", {1, 1}},
-        {"CR LF line ends", u"Sub A()\r\nEnd Sub\r\nSub B()\r\n", {1, 3}},
-        {"keyword in mixed case", u"fUnCtIoN f()\nEnD fUnCtIoN\nGeT\n", {1, 3}},
-        {"get and set as whole words only", u"getter = setter\nx.Get\n", {2}},
-        {"apostrophe inside a string", u"s = \"it's\"\nSub A()\n", {2}},
-    };
-    for (const vb_case& c : cases) {
+    for (const scan_case& c : behaviour::visual_basic_procedures) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(vb_lines(c.text), c.lines);
+        EXPECT_EQ(vb_lines(std::u16string(c.text)), c.lines);
     }
 }
 
