@@ -34,22 +34,8 @@
 #include "replace/candidate_checks.hpp"
 #include "simd/bits.hpp"
 #include "simd/group_classification.hpp"
+#include "simd/walk_attributes.hpp"
 #include "text/unit.hpp"
-
-#if defined(__GNUC__) || defined(__clang__)
-// Whole aligned blocks are read, also the units of the last block after the
-// NUL (and of the first block before the text); the masks drop them before
-// any decision. Such a block never crosses a page, so the reads are safe, but
-// AddressSanitizer would flag them, and ThreadSanitizer too when the units past
-// the NUL belong to a block freed earlier.
-#define CORVALE_READS_WHOLE_BLOCKS __attribute__((no_sanitize("address", "thread")))
-// The walk's classification is inlined into it, so that nothing is called
-// per group.
-#define CORVALE_WHOLE_WALK __attribute__((flatten))
-#else
-#define CORVALE_READS_WHOLE_BLOCKS
-#define CORVALE_WHOLE_WALK
-#endif
 
 namespace corvale {
 
