@@ -46,7 +46,7 @@ TEST(Utf8Decoding, NonAsciiBetweenVectorRuns)
     bytes += std::string(37, 'b');
     const decoded_text decoded = decode_text(bytes);
     ASSERT_EQ(decoded.error, "");
-    EXPECT_EQ(decoded.text, std::u16string(40, u'a') + u"\u00E9\u20AC\U0001F600" + std::u16string(37, u'b'));
+    EXPECT_EQ(decoded.text.view(), std::u16string(40, u'a') + u"\u00E9\u20AC\U0001F600" + std::u16string(37, u'b'));
 
     std::string truncated(33, 'x');
     truncated += "\xE2\x82";

@@ -73,13 +73,13 @@ std::string_view name_of(language scanned_as)
     return {};
 }
 
-std::optional<std::vector<int32_t>> scan(language scanned_as, const std::u16string& text)
+std::optional<std::vector<int32_t>> scan(language scanned_as, const char16_t* text)
 {
 #if CORVALE_HAS_THREADS
     static scan_turn one_scan_at_a_time;
     const std::lock_guard<scan_turn> held(one_scan_at_a_time);
 #endif
-    const auto* units = reinterpret_cast<const corvale_unit*>(text.c_str());
+    const auto* units = reinterpret_cast<const corvale_unit*>(text);
     const int32_t* found = nullptr;
     switch (scanned_as) {
     case language::visual_basic: found = parse_vb(units); break;
