@@ -59,6 +59,7 @@ struct lines_options {
 
 // More would be no faster on any machine this runs on, and each takes a stack.
 constexpr unsigned max_workers = 256;
+constexpr std::size_t files_per_job = 8;
 
 // One file to scan, or a named path that failed before any reading.
 struct file_job {
@@ -458,25 +459,46 @@ int run_lines(const std::vector<std::string_view>& arguments)
     if (options.format == output_format::json) write_output("[");
     {
         const unsigned workers = options.workers != 0 ? options.workers : std::min(processor_count(), max_workers);
-        ordered_work<file_job, file_report> work(
+        // Files go to the workers a few at a time: most source files take
+        // microseconds, less than handing a job over and waking a worker.
+        using batch = std::vector<file_job>;
+        ordered_work<batch, std::vector<file_report>> work(
             workers,
-            [&options](const file_job& job) { return scan_job(job, options); },
-            [&](file_report& report) {
-                if (options.format == output_format::json && !report.out.empty())
-                    write_output(objects++ == 0 ? "\n" : ",\n");
-                write_output(report.out);
-                if (!report.err.empty()) {
-                    // Standard error comes after what this file printed, not before.
-                    std::fflush(stdout);
-                    std::fputs(report.err.c_str(), stderr);
+            [&options](const batch& jobs) {
+                std::vector<file_report> reports;
+                reports.reserve(jobs.size());
+                for (const file_job& job : jobs) reports.push_back(scan_job(job, options));
+                return reports;
+            },
+            [&](std::vector<file_report>& reports) {
+                for (const file_report& report : reports) {
+                    if (options.format == output_format::json && !report.out.empty())
+                        write_output(objects++ == 0 ? "\n" : ",\n");
+                    write_output(report.out);
+                    if (!report.err.empty()) {
+                        // Standard error comes after what this file printed, not before.
+                        std::fflush(stdout);
+                        std::fputs(report.err.c_str(), stderr);
+                    }
+                    failed = failed || report.failed;
                 }
-                failed = failed || report.failed;
             });
         if (workers > 1 && work.started() < workers) {
             std::fprintf(stderr, "corvale: could start only %u of %u threads; going on with %u\n", work.started(),
                          workers, work.started() > 0 ? work.started() : 1U);
         }
-        find_jobs([&work](file_job job) { work.add(std::move(job)); }, options);
+        batch jobs;
+        const auto hand_over = [&] {
+            if (!jobs.empty()) work.add(std::move(jobs));
+            jobs = batch();
+        };
+        find_jobs(
+            [&](file_job job) {
+                jobs.push_back(std::move(job));
+                if (jobs.size() == files_per_job) hand_over();
+            },
+            options);
+        hand_over();
         work.finish();
     }
     if (options.format == output_format::json) write_output(objects == 0 ? "]\n" : "\n]\n");

@@ -30,7 +30,12 @@ public:
     T* reserve(std::size_t count)
     {
         if (!elements_ || count > capacity_) {
+            // Pages the files never reach are never touched, so a large
+            // first size costs nothing, and spares the growth steps (and
+            // the unmapping of each old block, which stops every processor
+            // the program runs on).
             std::size_t grown = capacity_ + capacity_ / 2;
+            if (grown < first_capacity) grown = first_capacity;
             if (grown < count) grown = count;
             std::unique_ptr<T[]> larger(new T[grown + 1]);
             if (size_ != 0) std::memcpy(larger.get(), elements_.get(), size_ * sizeof(T));
@@ -61,6 +66,7 @@ public:
     operator std::basic_string_view<T>() const { return view(); }
 
 private:
+    static constexpr std::size_t first_capacity = (std::size_t{4} << 20) / sizeof(T);
     std::unique_ptr<T[]> elements_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
