@@ -66,7 +66,7 @@ public:
     operator std::basic_string_view<T>() const { return view(); }
 
 private:
-    static constexpr std::size_t first_capacity = (std::size_t{4} << 20) / sizeof(T);
+    static constexpr std::size_t first_capacity = (std::size_t{1} << 20) / sizeof(T);
     std::unique_ptr<T[]> elements_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
