@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -951,6 +952,34 @@ TEST_F(CommandLine, HelpAndVersion)
     const run_result version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "corvale " CORVALE_EXPECTED_VERSION "\n");
+}
+
+// The manual page documents every command and every option that a --help
+// lists, and the rules the help tells in words.
+TEST_F(CommandLine, ManualPageDocumentsEveryOption)
+{
+    std::string page = read(CORVALE_MANUAL_PAGE);
+    ASSERT_FALSE(page.empty()) << CORVALE_MANUAL_PAGE;
+    // troff writes a hyphen as \- and changes fonts with \fB and \fR.
+    page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
+    page = std::regex_replace(page, std::regex(R"(\\f[BIRP])"), "");
+    const std::regex option(R"((^|[\s\[(,|])(--?[a-z][a-z-]*))");
+    for (const std::vector<std::string>& help : {std::vector<std::string>{"--help"},
+                                                  std::vector<std::string>{"lines", "--help"},
+                                                  std::vector<std::string>{"rename", "--help"}}) {
+        const run_result result = run(help);
+        ASSERT_EQ(result.status, 0);
+        std::size_t found = 0;
+        for (std::sregex_iterator it(result.out.begin(), result.out.end(), option), end; it != end; ++it, ++found) {
+            const std::string name = (*it)[2];
+            EXPECT_NE(page.find(name), std::string::npos) << name << ", from corvale " << help.front();
+        }
+        EXPECT_GT(found, 2U) << result.out;
+    }
+    for (const char* words : {"COMMAND: lines", "COMMAND: rename", "EXIT STATUS", "not a regular file",
+                              "changed while it was being rewritten", "holds no byte from 0x80 up",
+                              ".corvale-NNNNNN.tmp", "No such file or directory", "from 1 to 256"})
+        EXPECT_NE(page.find(words), std::string::npos) << words;
 }
 
 TEST_F(CommandLine, RecursiveWalkScansKnownExtensionsInNameOrder)
