@@ -516,12 +516,12 @@ TEST_F(CommandLine, RenameInPlaceRefusesWhatIsNotARegularFile)
 #if defined(__linux__)
 // A line appended to the file while it is being rewritten must not be lost:
 // the test appends it as soon as the new file appears beside the original
-// (writing 24 MB and flushing it takes far longer than that), and the
+// (writing 8 MB and flushing it takes far longer than that), and the
 // program must then leave the original, with the line, as it is.
 TEST_F(CommandLine, RenameInPlaceLeavesAFileChangedMeanwhile)
 {
     std::string source;
-    while (source.size() < (24U << 20)) source += "foo = foo + 1\n";
+    while (source.size() < (8U << 20)) source += "foo = foo + 1\n";
     const std::string path = write("big.c", source);
     const int events = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(events, 0);

@@ -42,14 +42,28 @@ std::string system_message(int error) { return std::generic_category().message(e
 #if defined(_WIN32)
 using status_record = struct _stat64;
 int status_of(const fs::path& path, status_record& status) { return _wstat64(path.c_str(), &status); }
-int open_for_reading(const fs::path& path) { return _wopen(path.c_str(), _O_RDONLY | _O_BINARY); }
+int open_for_reading(const fs::path& path, bool) { return _wopen(path.c_str(), _O_RDONLY | _O_BINARY); }
 int status_of_open(int file, status_record& status) { return _fstat64(file, &status); }
 bool is_folder(const status_record& status) { return (status.st_mode & _S_IFMT) == _S_IFDIR; }
 bool is_regular(const status_record& status) { return (status.st_mode & _S_IFMT) == _S_IFREG; }
-file_identity identity_in(const status_record& status)
+// The C runtime's stat fills in no inode, a device that differs between
+// stat and fstat, and times to the second: the system tells the size and the
+// last write to 100 ns. The file is taken as the one its path names.
+std::string identity_by_path(const fs::path& path, file_identity& identity)
 {
-    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-            static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtime), 0};
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return std::system_category().message(static_cast<int>(GetLastError()));
+    const auto size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    const auto written = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                         data.ftLastWriteTime.dwLowDateTime;
+    identity = {0, 0, static_cast<std::int64_t>(size), static_cast<std::int64_t>(written / 10000000),
+                static_cast<std::int64_t>(written % 10000000) * 100};
+    return {};
+}
+std::string identity_of_open(const fs::path& path, const status_record&, file_identity& identity)
+{
+    return identity_by_path(path, identity);
 }
 long read_some(int file, char* into, std::size_t count)
 {
@@ -60,7 +74,7 @@ void close_file(int file) { _close(file); }
 using status_record = struct stat;
 int status_of(const fs::path& path, status_record& status) { return stat(path.c_str(), &status); }
 // Without waiting for a writer, should the path have become a FIFO meanwhile.
-int open_for_reading(const fs::path& path, bool no_wait = false)
+int open_for_reading(const fs::path& path, bool no_wait)
 {
     return open(path.c_str(), O_RDONLY | O_CLOEXEC | (no_wait ? O_NONBLOCK : 0));
 }
@@ -77,6 +91,18 @@ file_identity identity_in(const status_record& status)
     return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
             static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(modified.tv_sec),
             static_cast<std::int64_t>(modified.tv_nsec)};
+}
+std::string identity_by_path(const fs::path& path, file_identity& identity)
+{
+    status_record status;
+    if (status_of(path, status) != 0) return system_message(errno);
+    identity = identity_in(status);
+    return {};
+}
+std::string identity_of_open(const fs::path&, const status_record& status, file_identity& identity)
+{
+    identity = identity_in(status);
+    return {};
 }
 long read_some(int file, char* into, std::size_t count) { return static_cast<long>(read(file, into, count)); }
 void close_file(int file) { close(file); }
@@ -119,18 +145,24 @@ std::string read_open_file(int file, const status_record& status, byte_buffer& b
     return error;
 }
 
+// Opens the file and tells its status; on failure the file is closed again.
+std::string open_with_status(const fs::path& path, bool no_wait, int& file, status_record& status)
+{
+    file = open_for_reading(path, no_wait);
+    if (file < 0) return system_message(errno);
+    if (status_of_open(file, status) == 0) return {};
+    const int error = errno;
+    close_file(file);
+    return system_message(error);
+}
+
 }  // namespace
 
 std::string read_file(const fs::path& path, byte_buffer& bytes)
 {
-    const int file = open_for_reading(path);
-    if (file < 0) return system_message(errno);
+    int file = -1;
     status_record status;
-    if (status_of_open(file, status) != 0) {
-        const int error = errno;
-        close_file(file);
-        return system_message(error);
-    }
+    if (std::string error = open_with_status(path, false, file, status); !error.empty()) return error;
     return read_open_file(file, status, bytes);
 }
 
@@ -140,33 +172,21 @@ std::string read_regular_file(const fs::path& path, byte_buffer& bytes, file_ide
     if (status_of(path, before) != 0) return system_message(errno);
     if (is_folder(before)) return "is a directory";
     if (!is_regular(before)) return "not a regular file";
-#if defined(_WIN32)
-    const int file = open_for_reading(path);
-#else
-    const int file = open_for_reading(path, true);
-#endif
-    if (file < 0) return system_message(errno);
+    int file = -1;
     status_record status;
-    if (status_of_open(file, status) != 0) {
-        const int error = errno;
-        close_file(file);
-        return system_message(error);
-    }
+    if (std::string error = open_with_status(path, true, file, status); !error.empty()) return error;
     if (!is_regular(status)) {
         close_file(file);
         return "not a regular file";
     }
-    identity = identity_in(status);
+    if (std::string error = identity_of_open(path, status, identity); !error.empty()) {
+        close_file(file);
+        return error;
+    }
     return read_open_file(file, status, bytes);
 }
 
-std::string identity_of(const fs::path& path, file_identity& identity)
-{
-    status_record status;
-    if (status_of(path, status) != 0) return system_message(errno);
-    identity = identity_in(status);
-    return {};
-}
+std::string identity_of(const fs::path& path, file_identity& identity) { return identity_by_path(path, identity); }
 
 std::string read_standard_input(byte_buffer& bytes)
 {
