@@ -15,6 +15,7 @@ import { load } from 'corvale-parsers';
 
 import { documentSymbols } from './document_symbols.js';
 import { fileExtensions, scannerFor } from './languages.js';
+import { MessageFraming } from './message_framing.js';
 import { replacedOffsets, wordAt } from './rename.js';
 import { reportedLines, scannedText } from './scanned_text.js';
 import { VersionCache } from './version_cache.js';
@@ -28,15 +29,16 @@ const { name, version } = createRequire(import.meta.url)('../package.json');
 export const serverInfo = { name, version };
 
 export function startServer(input, output) {
-    const reader = new StreamMessageReader(input);
+    const framing = new MessageFraming((message) => log(message));
+    const reader = new StreamMessageReader(input.pipe(framing));
     const writer = new StreamMessageWriter(output);
     const connection = createConnection(reader, writer);
     const documents = new TextDocuments(TextDocument);
     const log = (message) => connection.console.error(message);
 
-    // A message that cannot be read (not JSON, no Content-Length) is logged
-    // and dropped; the reader goes on with the next one.
-    reader.onError(([error]) => log(`a message could not be read: ${error.message}`));
+    // A message that cannot be read (a body that is not JSON) is logged and
+    // dropped; the reader goes on with the next one.
+    reader.onError((error) => log(`a message could not be read: ${error.message}`));
 
     let parsers;
     let isWordUnit;

@@ -11,16 +11,18 @@ export const serverBin = fileURLToPath(new URL('../bin/corvale-language-server.j
 
 /**
  * A started and initialised server. `logged` collects the messages of
- * window/logMessage; `raw(bytes)` writes bytes straight to its input.
+ * window/logMessage, `registered` is the first registration it asks for,
+ * `raw(bytes)` writes bytes straight to its input.
  */
 export async function startSession({ workspaceFolders = null, watchesFiles = true } = {}) {
     const child = spawn(process.execPath, [serverBin, '--stdio'], { stdio: ['pipe', 'pipe', 'inherit'] });
     const connection = createMessageConnection(new StreamMessageReader(child.stdout), new StreamMessageWriter(child.stdin));
     const logged = [];
-    const registrations = [];
+    let registered;
+    const registrations = new Promise((resolve) => { registered = resolve; });
     connection.onNotification('window/logMessage', ({ message }) => logged.push(message));
     connection.onRequest('client/registerCapability', ({ registrations: added }) => {
-        registrations.push(...added);
+        registered(added);
         return null;
     });
     connection.listen();
@@ -36,7 +38,7 @@ export async function startSession({ workspaceFolders = null, watchesFiles = tru
         connection,
         capabilities: initialized.capabilities,
         logged,
-        registrations,
+        registered: registrations,
         exited,
         raw: (bytes) => child.stdin.write(bytes),
         open(uri, languageId, text, version = 1) {
