@@ -6,7 +6,9 @@
 import { serverInfo, startServer } from '../src/server.js';
 
 const usage = 'usage: corvale-language-server --stdio\n';
-const args = process.argv.slice(2);
+// VS Code's client adds the editor's process id; the server learns it again
+// from initialize, and stops when that process is gone.
+const args = process.argv.slice(2).filter((arg) => !/^--clientProcessId=\d+$/.test(arg));
 if (args.includes('--help') || args.includes('-h')) {
     process.stdout.write(usage);
 } else if (args.includes('--version')) {

@@ -7,7 +7,9 @@ import { fileURLToPath } from 'node:url';
 
 import { createMessageConnection, StreamMessageReader, StreamMessageWriter } from 'vscode-jsonrpc/node';
 
-export const serverBin = fileURLToPath(new URL('../bin/corvale-language-server.js', import.meta.url));
+// CORVALE_LANGUAGE_SERVER names another copy (an installed package's bin).
+export const serverBin = process.env.CORVALE_LANGUAGE_SERVER
+    || fileURLToPath(new URL('../bin/corvale-language-server.js', import.meta.url));
 
 /**
  * A started and initialised server. `logged` collects the messages of
