@@ -65,6 +65,7 @@ export function startServer(input, output) {
 
     let watchesFiles = false;
     let followsFolders = false;
+    let nestsSymbols = false;
     connection.onInitialize(async (params) => {
         parsers = await load();
         isWordUnit = wordUnits(parsers);
@@ -72,6 +73,7 @@ export function startServer(input, output) {
         workspace.setFolders(folders.filter((uri) => uri.startsWith('file:')));
         watchesFiles = params.capabilities.workspace?.didChangeWatchedFiles?.dynamicRegistration === true;
         followsFolders = params.capabilities.workspace?.workspaceFolders === true;
+        nestsSymbols = params.capabilities.textDocument?.documentSymbol?.hierarchicalDocumentSymbolSupport === true;
         return {
             capabilities: {
                 textDocumentSync: { openClose: true, change: TextDocumentSyncKind.Incremental },
@@ -103,7 +105,14 @@ export function startServer(input, output) {
 
     documents.onDidClose(({ document }) => openSymbols.forget(document.uri));
 
-    connection.onDocumentSymbol(({ textDocument }) => openSymbols.get(openDocument(textDocument.uri)));
+    // A client that does not take DocumentSymbol gets the older
+    // SymbolInformation, the same symbols with their document's URI.
+    connection.onDocumentSymbol(({ textDocument }) => {
+        const document = openDocument(textDocument.uri);
+        const symbols = openSymbols.get(document);
+        if (nestsSymbols) return symbols;
+        return symbols.map(({ name, kind, range }) => ({ name, kind, location: { uri: document.uri, range } }));
+    });
 
     connection.onWorkspaceSymbol(({ query }) => {
         const wanted = query.toLowerCase();

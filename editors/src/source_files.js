@@ -6,9 +6,17 @@
 // Basic 6 wrote its files in.
 
 import { readdirSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { join, relative, sep } from 'node:path';
 
 import { scannerOfFile } from './languages.js';
+
+const entered = (name) => !name.startsWith('.') && name !== 'node_modules';
+
+/** Whether listSourceFiles(folder) would list `path`, were it there. */
+export function wouldList(folder, path) {
+    const inside = relative(folder, path).split(sep);
+    return inside[0] !== '..' && inside.slice(0, -1).every(entered) && scannerOfFile(path) !== undefined;
+}
 
 /**
  * The files under `folder` that a scanner reads, in name order. Folders
@@ -28,7 +36,7 @@ export function listSourceFiles(folder) {
         for (const entry of entries) {
             const child = join(path, entry.name);
             if (entry.isDirectory()) {
-                if (!entry.name.startsWith('.') && entry.name !== 'node_modules') walk(child);
+                if (entered(entry.name)) walk(child);
             } else if (entry.isFile() && scannerOfFile(entry.name) !== undefined) {
                 found.push(child);
             }

@@ -7,7 +7,7 @@
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { scannerOfFile } from './languages.js';
-import { listSourceFiles, readSource } from './source_files.js';
+import { listSourceFiles, readSource, wouldList } from './source_files.js';
 
 export class WorkspaceIndex {
     /**
@@ -32,11 +32,7 @@ export class WorkspaceIndex {
         if (this.files === null || !uri.startsWith('file:')) return;
         const path = fileURLToPath(uri);
         if (type === 3) this.files.delete(path);
-        else if (scannerOfFile(path) !== undefined && this.holds(path)) this.files.set(path, { uri: pathToFileURL(path).href, symbols: null });
-    }
-
-    holds(path) {
-        return this.folders.some((folder) => path.startsWith(folder.endsWith('/') ? folder : folder + '/'));
+        else if (this.folders.some((folder) => wouldList(folder, path))) this.files.set(path, { uri: pathToFileURL(path).href, symbols: null });
     }
 
     /** Each file's URI and symbols, in the folders' order and then by name. */

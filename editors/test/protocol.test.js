@@ -333,6 +333,10 @@ describe('workspace/symbol', () => {
         assert.deepEqual(await search('pop'), ['src/ring.cpp:1: void pop()']);
         const created = write('src/new/Class1.cls', 'Public Property Get Pop() As Long\nEnd Property\n');
         changed(created, 1);
+        // Where the folders are not listed, a change is no reason to list a file.
+        changed(write('node_modules/dep/Pop.bas', 'Sub Pop()\n'), 1);
+        changed(write('.hidden/Pop.bas', 'Sub Pop()\n'), 1);
+        changed(write('src/pop.txt', 'Sub Pop()\n'), 1);
         assert.deepEqual(await search('pop'), ['src/ring.cpp:1: void pop()', 'src/new/Class1.cls:1: Public Property Get Pop() As Long']);
         rmSync(join(folder, 'src/ring.cpp'));
         changed(ring, 3);
@@ -344,6 +348,22 @@ describe('workspace/symbol', () => {
         changed(many, 1);
         const found = await search('many');
         assert.equal(found.length, maxWorkspaceSymbols);
+    });
+});
+
+describe('a client without DocumentSymbol', () => {
+    it('gets SymbolInformation: the same names and ranges, with the document\'s URI', async () => {
+        const session = await startSession({ nestsSymbols: false });
+        try {
+            const uri = 'file:///memory/old-client.bas';
+            session.open(uri, 'vb', 'Sub A()\nEnd Sub\n  Function B()\n');
+            assert.deepEqual(await session.symbols(uri), [
+                { name: 'Sub A()', kind: 12, location: { uri, range: range([0, 0], [0, 7]) } },
+                { name: 'Function B()', kind: 12, location: { uri, range: range([2, 0], [2, 14]) } },
+            ]);
+        } finally {
+            await session.close();
+        }
     });
 });
 

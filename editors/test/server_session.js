@@ -16,7 +16,7 @@ export const serverBin = process.env.CORVALE_LANGUAGE_SERVER
  * window/logMessage, `registered` is the first registration it asks for,
  * `raw(bytes)` writes bytes straight to its input.
  */
-export async function startSession({ workspaceFolders = null, watchesFiles = true } = {}) {
+export async function startSession({ workspaceFolders = null, watchesFiles = true, nestsSymbols = true } = {}) {
     const child = spawn(process.execPath, [serverBin, '--stdio'], { stdio: ['pipe', 'pipe', 'inherit'] });
     const connection = createMessageConnection(new StreamMessageReader(child.stdout), new StreamMessageWriter(child.stdin));
     const logged = [];
@@ -32,7 +32,10 @@ export async function startSession({ workspaceFolders = null, watchesFiles = tru
         processId: process.pid,
         rootUri: null,
         workspaceFolders,
-        capabilities: { workspace: { didChangeWatchedFiles: { dynamicRegistration: watchesFiles } } },
+        capabilities: {
+            workspace: { didChangeWatchedFiles: { dynamicRegistration: watchesFiles } },
+            textDocument: { documentSymbol: { hierarchicalDocumentSymbolSupport: nestsSymbols } },
+        },
     });
     connection.sendNotification('initialized', {});
     const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
