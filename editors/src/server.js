@@ -7,7 +7,7 @@ import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 
 import {
-    createConnection, DidChangeWatchedFilesNotification, LSPErrorCodes, ResponseError,
+    createConnection, DidChangeWatchedFilesNotification, ErrorCodes, LSPErrorCodes, ResponseError,
     StreamMessageReader, StreamMessageWriter, TextDocuments, TextDocumentSyncKind,
 } from 'vscode-languageserver/node';
 import { TextDocument } from 'vscode-languageserver-textdocument';
@@ -43,20 +43,21 @@ export function startServer(input, output) {
     let parsers;
     let isWordUnit;
 
-    function symbolsOfText(uri, scanner, text, positionAt) {
+    function symbolsOfText(scanner, text, positionAt) {
         if (scanner === undefined) return [];
         const scanned = scannedText(text);
         return documentSymbols(scanned, reportedLines(parsers, scanner, scanned), positionAt);
     }
     const openSymbols = new VersionCache((document) =>
-        symbolsOfText(document.uri, scannerFor(document.languageId, document.uri), document.getText(),
+        symbolsOfText(scannerFor(document.languageId, document.uri), document.getText(),
             (offset) => document.positionAt(offset)));
     const workspace = new WorkspaceIndex((uri, scanner, text) => {
         const document = TextDocument.create(uri, '', 0, text);
-        return symbolsOfText(uri, scanner, text, (offset) => document.positionAt(offset));
+        return symbolsOfText(scanner, text, (offset) => document.positionAt(offset));
     }, log);
 
     function openDocument(uri) {
+        if (parsers === undefined) throw new ResponseError(ErrorCodes.ServerNotInitialized, 'the server has not been initialized');
         const document = documents.get(uri);
         if (document === undefined)
             throw new ResponseError(LSPErrorCodes.RequestFailed, `${uri} is not open: the server answers for documents opened with textDocument/didOpen`);

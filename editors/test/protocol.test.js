@@ -351,6 +351,28 @@ describe('workspace/symbol', () => {
     });
 });
 
+describe('before initialize', () => {
+    it('a request gets the error for a server not initialized, and initialize then works', async () => {
+        const { spawn } = await import('node:child_process');
+        const { createMessageConnection, StreamMessageReader, StreamMessageWriter } = await import('vscode-jsonrpc/node');
+        const { serverBin } = await import('./server_session.js');
+        const child = spawn(process.execPath, [serverBin, '--stdio'], { stdio: ['pipe', 'pipe', 'inherit'] });
+        const client = createMessageConnection(new StreamMessageReader(child.stdout), new StreamMessageWriter(child.stdin));
+        client.listen();
+        try {
+            const uri = 'file:///memory/early.bas';
+            client.sendNotification('textDocument/didOpen', { textDocument: { uri, languageId: 'vb', version: 1, text: 'Sub A()\n' } });
+            await assert.rejects(client.sendRequest('textDocument/documentSymbol', { textDocument: { uri } }), { code: -32002 });
+            await client.sendRequest('initialize', { processId: null, rootUri: null, capabilities: {} });
+            client.sendNotification('textDocument/didOpen', { textDocument: { uri, languageId: 'vb', version: 1, text: 'Sub A()\n' } });
+            assert.equal((await client.sendRequest('textDocument/documentSymbol', { textDocument: { uri } })).length, 1);
+        } finally {
+            client.dispose();
+            child.kill();
+        }
+    });
+});
+
 describe('a client without DocumentSymbol', () => {
     it('gets SymbolInformation: the same names and ranges, with the document\'s URI', async () => {
         const session = await startSession({ nestsSymbols: false });
