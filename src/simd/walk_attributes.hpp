@@ -11,8 +11,10 @@
 // the NUL belong to a block freed earlier.
 #define CORVALE_READS_WHOLE_BLOCKS __attribute__((no_sanitize("address", "thread")))
 // For a walk compiled for one instruction set: its skipper's classification
-// is inlined into it, so that nothing is called per group.
-#define CORVALE_WHOLE_WALK __attribute__((flatten))
+// is inlined into it, so that nothing is called per group. Its start on a
+// cache line, so that its loops keep their place in the lines whatever code
+// lies before it: moved by 16 bytes, the SSE2 walk of parse_vb ran 2% slower.
+#define CORVALE_WHOLE_WALK __attribute__((flatten, aligned(64)))
 #else
 #if defined(_MSC_VER) && _MSC_VER >= 1929  // AddressSanitizer came with Visual Studio 2019 16.9
 #define CORVALE_READS_WHOLE_BLOCKS __declspec(no_sanitize_address)
