@@ -65,7 +65,8 @@ set(builder ${PROJECT_SOURCE_DIR}/bindings/dotnet/package/build_nuget_package.py
 set(package ${nuget_dir}/Corvale.Parsers.${PROJECT_VERSION}.nupkg)
 add_custom_target(corvale_nuget_package ALL
     COMMAND ${Python3_EXECUTABLE} ${builder} --version ${PROJECT_VERSION} --output ${nuget_dir} ${package_files}
-    DEPENDS ${assembly} ${linux_library} ${builder} ${PROJECT_SOURCE_DIR}/bindings/dotnet/package/Corvale.Parsers.nuspec
+    DEPENDS ${assembly} ${linux_library} ${builder} ${PROJECT_SOURCE_DIR}/packaging/zip_archive.py
+            ${PROJECT_SOURCE_DIR}/bindings/dotnet/package/Corvale.Parsers.nuspec
     COMMENT "Writing ${package}"
     VERBATIM)
 add_dependencies(corvale_nuget_package corvale_nuget_win-x64 corvale_nuget_win-x86)

@@ -22,18 +22,17 @@ from __future__ import annotations
 import argparse
 import base64
 import hashlib
-import os
 import re
 import subprocess
 import sys
 import tomllib
-import zipfile
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parents[1] / "packaging"))
+from zip_archive import write_zip  # noqa: E402  (the project's packaging folder, above)
+
 PACKAGE = "corvale_parsers"
-# Every entry gets this time: the same inputs make the same wheel.
-ZIP_TIME = (1980, 1, 1, 0, 0, 0)
 
 
 def manylinux_tag(library: Path, objdump: str, machine: str) -> str:
@@ -112,14 +111,7 @@ def main() -> None:
 
     arguments.output.mkdir(parents=True, exist_ok=True)
     path = arguments.output / f"{PACKAGE}-{arguments.version}-{tag}.whl"
-    written = path.with_suffix(".partial")
-    with zipfile.ZipFile(written, "w", zipfile.ZIP_DEFLATED) as archive:
-        for name, data, mode in files:
-            entry = zipfile.ZipInfo(name, ZIP_TIME)
-            entry.external_attr = (0o100000 | mode) << 16
-            entry.compress_type = zipfile.ZIP_DEFLATED
-            archive.writestr(entry, data)
-    os.replace(written, path)
+    write_zip(path, files)
     print(path)
 
 

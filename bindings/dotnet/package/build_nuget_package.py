@@ -14,17 +14,17 @@ from __future__ import annotations
 
 import argparse
 import hashlib
-import os
 import sys
 import xml.etree.ElementTree as xml
-import zipfile
 from pathlib import Path
 from xml.sax.saxutils import escape
 
 HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parents[2] / "packaging"))
+from zip_archive import write_zip  # noqa: E402  (the project's packaging folder, above)
+
 MANIFEST = HERE / "Corvale.Parsers.nuspec"
 NUSPEC = "{http://schemas.microsoft.com/packaging/2013/05/nuspec.xsd}"
-ZIP_TIME = (1980, 1, 1, 0, 0, 0)
 OCTET = "application/octet"
 
 
@@ -104,14 +104,7 @@ def main() -> None:
 
     arguments.output.mkdir(parents=True, exist_ok=True)
     package = arguments.output / f"{package_id}.{arguments.version}.nupkg"
-    written = package.with_suffix(".partial")
-    with zipfile.ZipFile(written, "w", zipfile.ZIP_DEFLATED) as archive:
-        for path, data in parts:
-            entry = zipfile.ZipInfo(path, ZIP_TIME)
-            entry.external_attr = 0o100644 << 16
-            entry.compress_type = zipfile.ZIP_DEFLATED
-            archive.writestr(entry, data)
-    os.replace(written, package)
+    write_zip(package, ((path, data, 0o644) for path, data in parts))
     print(package)
 
 
