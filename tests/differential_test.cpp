@@ -472,6 +472,57 @@ TEST(Differential, ReplacementSearchPathsAgreeWithTheReference)
     }
 }
 
+// A text that ends in an occurrence the search passes over (no whole word)
+// needs no room beyond the check made before that occurrence: the
+// replacement writes it back and stops at the terminator. The end is placed
+// at every distance around the capacity, that of the first block and that of
+// a grown one, so that the output is full or nearly full when the text ends.
+TEST(Differential, ReplacementEndingInAnOccurrenceInsideAWordGrowsAsTheReference)
+{
+    const struct {
+        std::u16string find;
+        std::u16string with;
+    } words[] = {{u"a", u"b"}, {u"a", u"bcdefgh"}, {u"index", u"i"}, {u"e", u""}};
+    for (const auto& word : words) {
+        // Before the last word: nothing, or a whole-word occurrence that makes
+        // the output grow to 6000 units first.
+        for (const std::u16string& before : {std::u16string(), std::u16string(4500, u' ') + u" " + word.find + u" "}) {
+            const std::size_t output_before =
+                before.empty() ? 0 : before.size() - word.find.size() + word.with.size();
+            const std::size_t capacity = before.empty() ? 4000 : 6000;
+            const std::size_t longest = std::max(word.find.size(), word.with.size());
+            // Output lengths from below capacity - longest to past the capacity.
+            for (std::size_t output = capacity - longest - 3; output <= capacity + 2; ++output) {
+                const std::u16string text =
+                    before + std::u16string(output - output_before - word.find.size() - 1, u' ') + u"x" + word.find;
+                for (const std::size_t lane : {0, 1, 17}) {
+                    std::vector<unit> storage(text.size() + 128);
+                    const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
+                    unit* placed =
+                        storage.data() + (((address + 127) & ~std::uintptr_t{127}) - address) / sizeof(unit) + lane;
+                    std::copy(text.begin(), text.end(), placed);
+                    placed[text.size()] = nul;
+                    const replacement_trace expected = traced([&] {
+                        return replacement::reference::replace_whole_words(placed, word.find.c_str(), word.with.c_str());
+                    });
+                    for (const instruction_set set : sets_to_compare()) {
+                        const replacement_trace found = traced([&] {
+                            return replacement::replace_whole_words_with(placed, word.find.c_str(), word.with.c_str(),
+                                                                         set);
+                        });
+                        const auto where = ::testing::Message()
+                                           << "find " << word.find.size() << " units, with " << word.with.size()
+                                           << ", an output of " << output << " units, " << name_of(set) << ", lane "
+                                           << lane;
+                        EXPECT_EQ(found.text, expected.text) << where;
+                        EXPECT_EQ(found.blocks, expected.blocks) << where;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Set CORVALE_TEST_CORPUS to a folder of source files (searched through);
 // every file is compared by itself.
 TEST(Differential, CorpusFolder)

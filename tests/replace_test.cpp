@@ -221,6 +221,10 @@ TEST_F(ReplaceMemory, BlocksGrowByHalfFrom4000Units)
          {8002, 60752}},
         {"empty find copies in the same blocks", repeated(u"x", 3999), u"", u"b",
          {8002, 12002}},
+        // The occurrence at the end is no whole word: the rule writes it back
+        // after the check before it (need 3998 + 1) and stops at the terminator.
+        {"a text ending in an occurrence inside a word", repeated(u" ", 3997) + u"xa", u"a", u"b", {8002}},
+        {"a text ending in a whole-word occurrence", repeated(u" ", 3997) + u" a", u"a", u"b", {8002}},
     };
     for (const growth_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,8 +13,13 @@ unit into texts (fuzz/fuzz_input.hpp). Inputs written here:
   corpus/replace/example-<file>-empty-find
                                   text NUL NUL with
   corpus/<target>_differential/   the same inputs as <target>'s
+  corpus/replace_differential/ends-inside-a-word-<find>-<units>
+                                  a text of spaces ending in x<find>, an
+                                  occurrence that is no whole word, its
+                                  output <units> long: at every distance
+                                  around the first block's capacity
 
-Only files named example-* and examples-* belong to this script; anything else
+Only files named example-*, examples-* and ends-inside-a-word-* belong to this script; anything else
 in a corpus folder (inputs that once found a fault) is left alone.
 
 Usage: make_fuzz_corpus.py [--check] ROOT [TARGET...]
@@ -51,6 +56,22 @@ def scanner_inputs(examples):
     return starting_inputs
 
 
+# The output's first block holds this many units (and the terminator).
+FIRST_CAPACITY = 4000
+
+
+def ending_inside_a_word():
+    """Texts whose last occurrence is passed over, ending where the output is
+    full, nearly full or just past full: the replacement must not grow for it."""
+    inputs = {}
+    for find, with_ in (("a", "b"), ("index", "idx")):
+        longest = max(len(find), len(with_))
+        for output in range(FIRST_CAPACITY - longest - 2, FIRST_CAPACITY + 2):
+            text = " " * (output - len(find) - 1) + "x" + find
+            inputs[f"ends-inside-a-word-{find}-{output}"] = utf16(NUL.join([text, find, with_]))
+    return inputs
+
+
 def starting_inputs(root: pathlib.Path):
     examples = [(path, path.read_text(encoding="utf-8-sig"))
                 for path in sorted((root / "examples").iterdir()) if path.is_file()]
@@ -66,7 +87,8 @@ def starting_inputs(root: pathlib.Path):
     families = {"parse_vb": scanner_inputs(visual_basic),
                 "parse_c": scanner_inputs(c_family),
                 "replace": replace}
-    differential = {f"{name}_differential": files for name, files in families.items()}
+    differential = {f"{name}_differential": dict(files) for name, files in families.items()}
+    differential["replace_differential"].update(ending_inside_a_word())
     return {**families, **differential}
 
 

@@ -46,7 +46,14 @@ unit* replace_whole_words_with(const unit* text, const unit* find, const unit* w
         find_copying(text, cursor, find_word, output.next_free(), output.free_units(), set);
     while (text[cursor] != nul) {
         const std::u16string_view segment(text + cursor, pending.at - cursor);
-        if (!output.make_room(segment.size(), longest)) return nullptr;
+        // A segment may hold occurrences the search passed over, each after a
+        // check that it fits, so room is made as the rule makes it before the
+        // last one: again before what follows it, and not at all when it ends
+        // the text, since the rule stops there without another check.
+        const bool ends_in_passed_over =
+            !pending.occurrence && find_word.passed_over && segment.ends_with(find_word.units);
+        const std::size_t checked = ends_in_passed_over ? segment.size() - find_word.units.size() : segment.size();
+        if (!output.make_room(checked, longest)) return nullptr;
         const std::size_t in_place = std::min(pending.copied, segment.size());
         copy_text(output.next_free() + in_place, segment.data() + in_place, segment.size() - in_place, set);
         output.wrote(segment.size());

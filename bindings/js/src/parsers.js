@@ -10,6 +10,10 @@
 // a NUL), and a string that holds one is written unit by unit instead.
 // Answers are copied out before a call returns, and every block the call
 // obtained is given back on every path.
+//
+// The module's functions return addresses as signed 32-bit numbers: once its
+// memory passes 2 GiB, an address from 2^31 up arrives negative, so every
+// address is read unsigned (`>>> 0`) before JavaScript computes with it.
 
 // An engine validates this module (one function returning a zero v128)
 // only when it has WebAssembly's vector instructions.
@@ -68,30 +72,34 @@ export function bind(instance, simd) {
         // The UTF-8 bytes (at most three per unit) go after the room for the
         // units and their NUL, so the widening never overtakes them.
         const byteRoom = 3 * length;
-        const block = module.allocate_text(length + Math.ceil(byteRoom / 2));
+        const block = module.allocate_text(length + Math.ceil(byteRoom / 2)) >>> 0;
         if (block === 0) throw outOfMemory();
-        const bytesAt = block + 2 * (length + 1);
-        const { written } = encoder.encodeInto(text, new Uint8Array(memory.buffer, bytesAt, byteRoom));
-        if (module.units_from_utf8(block, length, bytesAt, written) === length) return block;
+        // Until the block is handed to the caller, whatever throws (a view
+        // the engine cannot make, a NUL) gives it back first.
+        try {
+            const bytesAt = block + 2 * (length + 1);
+            const { written } = encoder.encodeInto(text, new Uint8Array(memory.buffer, bytesAt, byteRoom));
+            if (module.units_from_utf8(block, length, bytesAt, written) >>> 0 === length) return block;
 
-        // A NUL, a U+FFFD or a lone surrogate: unit by unit.
-        const units = new Uint16Array(memory.buffer, block, length + 1);
-        for (let i = 0; i < length; ++i) {
-            const unit = text.charCodeAt(i);
-            if (unit === 0) {
-                module.release_text(block);
-                throw holdsNul(name);
+            // A NUL, a U+FFFD or a lone surrogate: unit by unit.
+            const units = new Uint16Array(memory.buffer, block, length + 1);
+            for (let i = 0; i < length; ++i) {
+                const unit = text.charCodeAt(i);
+                if (unit === 0) throw holdsNul(name);
+                units[i] = unit;
             }
-            units[i] = unit;
+            units[length] = 0;
+            return block;
+        } catch (error) {
+            module.release_text(block);
+            throw error;
         }
-        units[length] = 0;
-        return block;
     }
 
     // The NUL-terminated text at `address`, as a string.
     function read(address) {
         const buffer = memory.buffer;
-        const rest = new Uint16Array(buffer, address, (buffer.byteLength - address) >> 1);
+        const rest = new Uint16Array(buffer, address, Math.floor((buffer.byteLength - address) / 2));
         const units = rest.subarray(0, rest.indexOf(0));
         try {
             return decoder.decode(units);
@@ -107,7 +115,7 @@ export function bind(instance, simd) {
         checkText(text, 'text');
         const block = place(text, 'text');
         try {
-            const list = scanner(block);
+            const list = scanner(block) >>> 0;
             if (list === 0) throw outOfMemory();
             const count = new Int32Array(memory.buffer, list, 1)[0];
             return Array.from(new Int32Array(memory.buffer, list + 4, count));
@@ -131,7 +139,7 @@ export function bind(instance, simd) {
                 blocks.push(place(text, 'text'));
                 blocks.push(place(find, 'find'));
                 blocks.push(place(replacement, 'with'));
-                result = module.replace(blocks[0], blocks[1], blocks[2]);
+                result = module.replace(blocks[0], blocks[1], blocks[2]) >>> 0;
                 if (result === 0) throw outOfMemory();
                 return read(result);
             } finally {

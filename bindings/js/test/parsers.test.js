@@ -365,6 +365,40 @@ for (const simd of variants) {
     });
 }
 
+// The module's functions return addresses as signed 32-bit numbers: from
+// 2 GiB of memory up they arrive negative, and a package that computed with
+// them as they come could place no text there, and so no text at all once
+// its allocator worked above 2 GiB. Memory is grown to just below 2 GiB
+// first, so that the texts' blocks straddle the boundary and lie above it.
+for (const simd of variants) {
+    describe(`memory above 2 GiB (${simd ? 'SIMD' : 'portable'} module)`, () => {
+        it('scans and replaces as with little memory, and goes on', async (t) => {
+            const { parsers, memory } = await instance(simd);
+            const { parsers: below } = await instance(simd);
+            const pageBytes = 65536;
+            // The allocator claims the memory there is at its first call, and
+            // asks for more at the end of the memory, so it is called first.
+            assert.deepEqual(parsers.parseVb('Sub A()\n'), [1]);
+            try {
+                memory.grow(Math.ceil((2 ** 31 - 2 ** 20 - memory.buffer.byteLength) / pageBytes));
+            } catch (error) {
+                t.skip(`this engine cannot give a module 2 GiB of memory (${error.message})`);
+                return;
+            }
+            const text = 'Sub a()\n x = a + a_b ' + '\u00E9'.repeat(3) + '\nEnd Sub\n';
+            for (const repeats of [100000, 10, 300000, 1]) {
+                const long = text.repeat(repeats);
+                assert.deepEqual(parsers.parseVb(long), below.parseVb(long), `parseVb, ${repeats} repeats`);
+                assert.deepEqual(parsers.parseC(long), below.parseC(long), `parseC, ${repeats} repeats`);
+                assert.equal(parsers.replace(long, 'a', 'bb'), below.replace(long, 'a', 'bb'), `replace, ${repeats} repeats`);
+            }
+            assert.ok(memory.buffer.byteLength > 2 ** 31, `memory stayed at ${memory.buffer.byteLength} bytes`);
+            assert.equal(parsers.replace('a b a', 'a', 'c'), 'c b c');
+            assert.deepEqual(parsers.parseVb('Sub A()\n'), [1]);
+        });
+    });
+}
+
 describe('load', () => {
     it('gives the same object to every call for one module', async () => {
         assert.equal(await load(), await load());
