@@ -38,6 +38,29 @@ if(NOT WIN32)
 endif()
 install(TARGETS corvale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 
+# corvale's manual page goes wherever the program goes, compressed as
+# Debian's policy asks (man reads it either way). Windows has no man.
+if(NOT WIN32)
+    set(corvale_manual_source ${PROJECT_SOURCE_DIR}/tools/corvale/corvale.1)
+    find_program(CORVALE_GZIP gzip)
+    mark_as_advanced(CORVALE_GZIP)
+    if(CORVALE_GZIP)
+        set(corvale_manual_page ${PROJECT_BINARY_DIR}/man/corvale.1.gz)
+        # -9n: compressed at the most, without a name or time stamp in the header.
+        add_custom_command(OUTPUT ${corvale_manual_page}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+            COMMAND ${CMAKE_COMMAND} -E copy ${corvale_manual_source} ${PROJECT_BINARY_DIR}/man/corvale.1
+            COMMAND ${CORVALE_GZIP} -9nf ${PROJECT_BINARY_DIR}/man/corvale.1
+            DEPENDS ${corvale_manual_source}
+            COMMENT "Compressing corvale's manual page"
+            VERBATIM)
+        add_custom_target(corvale_manual_page ALL DEPENDS ${corvale_manual_page})
+    else()
+        set(corvale_manual_page ${corvale_manual_source})
+    endif()
+    install(FILES ${corvale_manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+endif()
+
 install(EXPORT CorvaleParsersTargets
     NAMESPACE CorvaleParsers::
     DESTINATION ${CORVALE_INSTALL_CMAKEDIR}

@@ -86,9 +86,9 @@ cpack_add_component(development DISPLAY_NAME "Development files" DEPENDS runtime
 cpack_add_component(program DISPLAY_NAME "corvale" DEPENDS runtime)
 
 # Every Debian package has its copyright file and changelog under
-# /usr/share/doc/<package>, and corvale's its manual page. They are installed
-# with their component only (EXCLUDE_FROM_ALL), so a plain install and the
-# .tar.gz leave them out.
+# /usr/share/doc/<package>. They are installed with their component only
+# (EXCLUDE_FROM_ALL), so a plain install and the .tar.gz leave them out.
+# corvale's manual page is installed with the program (CorvaleInstall.cmake).
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(corvale_debian_dir ${PROJECT_SOURCE_DIR}/packaging/debian)
     set(corvale_debian_build_dir ${PROJECT_BINARY_DIR}/debian)
@@ -118,28 +118,6 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     execute_process(COMMAND ${CORVALE_GZIP} -9nc ${corvale_debian_dir}/changelog
         OUTPUT_FILE ${corvale_debian_build_dir}/changelog.gz
         COMMAND_ERROR_IS_FATAL ANY)
-
-    # corvale's manual page, from what it prints for --help and --version.
-    find_program(CORVALE_HELP2MAN help2man)
-    mark_as_advanced(CORVALE_HELP2MAN)
-    if(CORVALE_HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
-        configure_file(${corvale_debian_dir}/corvale.h2m.in ${corvale_debian_build_dir}/corvale.h2m @ONLY)
-        set(manual_page ${corvale_debian_build_dir}/corvale.1)
-        add_custom_command(OUTPUT ${manual_page}.gz
-            COMMAND ${CORVALE_HELP2MAN} --no-info --section=1
-                    "--name=lines on which procedures begin, and whole-word renames, in source files"
-                    --include=${corvale_debian_build_dir}/corvale.h2m
-                    --output=${manual_page} $<TARGET_FILE:corvale>
-            COMMAND ${CORVALE_GZIP} -9nf ${manual_page}
-            DEPENDS corvale ${corvale_debian_build_dir}/corvale.h2m
-            COMMENT "Writing corvale's manual page"
-            VERBATIM)
-        add_custom_target(corvale_manual_page ALL DEPENDS ${manual_page}.gz)
-        install(FILES ${manual_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-            COMPONENT program EXCLUDE_FROM_ALL)
-    else()
-        message(STATUS "No help2man (or a cross build): the corvale package goes without a manual page")
-    endif()
 
     foreach(component IN ITEMS runtime development program)
         string(TOUPPER ${component} upper)

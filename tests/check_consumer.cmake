@@ -7,7 +7,8 @@
 #   cmake -DMODE=find_package|pkg-config
 #         (-DBUILD_DIR=<project build> -DCONFIG=<config> | -DPREFIX=<installed prefix>)
 #         -DWORK=<scratch folder> -DHOST_SOURCE=<examples/c_host> -DEXPECTED=<file>
-#         -DVERSION=<x.y.z> -DLIBDIR=<lib dir under the prefix> -DC_COMPILER=<cc>
+#         -DVERSION=<x.y.z> -DLIBDIR=<lib dir under the prefix> -DMANDIR=<man dir under it>
+#         -DC_COMPILER=<cc>
 #         [-DGENERATOR=<generator>] [-DPKG_CONFIG=<pkg-config>] [-DEXAMPLE=<vb file>]
 #         [-DSYSROOT=<root the packages were unpacked into, PREFIX under it>]
 #         -P check_consumer.cmake
@@ -42,8 +43,12 @@ if(MODE STREQUAL "find_package")
     run_checked(${WORK}/build/corvale_host)
     set(host_output "${run_output}")
 
-    # The installed program finds the installed library through its own RPATH.
+    # The installed program finds the installed library through its own RPATH,
+    # and its manual page is installed with it.
     run_checked(${prefix}/bin/corvale --version)
+    if(NOT EXISTS ${prefix}/${MANDIR}/man1/corvale.1.gz)
+        message(FATAL_ERROR "no manual page at ${prefix}/${MANDIR}/man1/corvale.1.gz")
+    endif()
     if(NOT run_output STREQUAL "corvale ${VERSION}\n")
         message(FATAL_ERROR "installed corvale --version printed:\n${run_output}")
     endif()

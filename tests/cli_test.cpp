@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,9 +17,16 @@
 #if defined(_WIN32)
 #  include "program_folder.hpp"
 #else
+#  include <fcntl.h>
 #  include <sys/stat.h>
 #  include <sys/wait.h>
 #  include <unistd.h>
+#endif
+#if defined(__linux__)
+#  include <poll.h>
+#  include <sys/inotify.h>
+
+#  include <thread>
 #endif
 
 namespace {
@@ -65,6 +73,16 @@ protected:
     {
         const std::u8string text = path.u8string();
         return std::string(text.begin(), text.end());
+    }
+
+    static long write_fd(int file, const std::string& bytes)
+    {
+#if defined(_WIN32)
+        (void)file, (void)bytes;
+        return -1;
+#else
+        return static_cast<long>(::write(file, bytes.data(), bytes.size()));
+#endif
     }
 
     static std::string read(const fs::path& path)
@@ -258,6 +276,40 @@ TEST_F(CommandLine, ReportsEachBadFileAndGoesOn)
     EXPECT_NE(errors[4].find(odd + ": UTF-16 text with an odd number"), std::string::npos);
 }
 
+// Each named path that cannot be scanned gets one line saying why: a path
+// that is not there says so first, whatever its extension and with or
+// without -r.
+TEST_F(CommandLine, NamedPathsThatCannotBeScanned)
+{
+    write("readme.md", "Sub A()\n");
+    write("folder/a.bas", "Sub A()\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {"missing, extension unknown", {}, "exampels", "No such file or directory"},
+        {"missing, extension unknown, with -r", {"-r"}, "exampels", "No such file or directory"},
+        {"missing, extension known", {}, "Missing.bas", "No such file or directory"},
+        {"missing, with --lang", {"--lang", "c"}, "exampels", "No such file or directory"},
+        {"missing below a folder", {"-r"}, "folder/nothing/x.bas", "No such file or directory"},
+        {"there, extension unknown", {}, "readme.md", "unknown extension (use --lang vb or c)"},
+        {"a folder without -r", {}, "folder", "is a folder (use -r to scan the files in it)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = utf8((folder_ / utf8_path(c.path)).make_preferred());
+        std::vector<std::string> arguments = {"lines"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(path);
+        const run_result result = run(arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "corvale: " + path + ": " + c.error + "\n");
+    }
+}
+
 TEST_F(CommandLine, UsageErrors)
 {
     const std::string path = write("M.bas", module_text);
@@ -276,6 +328,8 @@ TEST_F(CommandLine, UsageErrors)
         {"lines", "--encoding", "no-such-code-page", path},
         {"lines", "--exclude"},
         {"lines", "-j", "0", path},
+        {"lines", "-j", "257", path},
+        {"lines", "-j", "40000", path},
         {"lines", "--jobs=many", path},
     };
     for (const auto& arguments : cases) {
@@ -420,6 +474,135 @@ TEST_F(CommandLine, RenameInPlaceKeepsModeOwnerAndGroup)
     EXPECT_EQ(status.st_gid, 65534U);
 }
 
+// Only a regular file is rewritten (after following a link): a FIFO is
+// neither read nor replaced by a regular file. The test holds the FIFO open
+// with data in it, so a program that read it would wait for the end of it
+// until `timeout` ends it.
+TEST_F(CommandLine, RenameInPlaceRefusesWhatIsNotARegularFile)
+{
+    const std::string fifo = utf8(folder_ / "p.bas");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int held = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    const std::string data = "Sub foo()\n";
+    ASSERT_EQ(write_fd(held, data), static_cast<long>(data.size()));
+    fs::create_symlink("p.bas", folder_ / "link.bas");
+    fs::create_directory(folder_ / "folder.bas");
+    const struct {
+        const char* name;
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {"a FIFO", fifo, "not a regular file"},
+        {"a link to a FIFO", utf8(folder_ / "link.bas"), "not a regular file"},
+        {"a folder", utf8(folder_ / "folder.bas"), "is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result result = run({"rename", "--in-place", "foo", "bar", c.path}, "timeout 10 ");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "corvale: " + c.path + ": " + c.error + "\n");
+        EXPECT_TRUE(fs::is_fifo(fifo));
+        EXPECT_TRUE(fs::is_symlink(folder_ / "link.bas"));
+        EXPECT_TRUE(fs::is_directory(folder_ / "folder.bas"));
+    }
+    std::string left(64, '\0');
+    const long got = ::read(held, left.data(), left.size());
+    close(held);
+    EXPECT_EQ(left.substr(0, got < 0 ? 0 : static_cast<std::size_t>(got)), data);
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"folder.bas", "link.bas", "p.bas"}));
+}
+
+#if defined(__linux__)
+// A line appended to the file while it is being rewritten must not be lost:
+// the test appends it as soon as the new file appears beside the original
+// (writing 8 MB and flushing it takes far longer than that), and the
+// program must then leave the original, with the line, as it is.
+TEST_F(CommandLine, RenameInPlaceLeavesAFileChangedMeanwhile)
+{
+    std::string source;
+    while (source.size() < (8U << 20)) source += "foo = foo + 1\n";
+    const std::string path = write("big.c", source);
+    const int events = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    ASSERT_GE(inotify_add_watch(events, folder_.c_str(), IN_CREATE), 0);
+
+    run_result result{};
+    std::thread rewrite([&] { result = run({"rename", "--in-place", "foo", "bar", path}); });
+    // The first name created other than the captured output's.
+    bool appended = false;
+    alignas(inotify_event) char buffer[4096];
+    while (!appended) {
+        pollfd ready{events, POLLIN, 0};
+        if (poll(&ready, 1, 60000) != 1) break;
+        const long got = ::read(events, buffer, sizeof buffer);
+        if (got <= 0) break;
+        for (long at = 0; at < got && !appended;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            const std::string name = event->len > 0 ? event->name : "";
+            if (name != "stdout.txt" && name != "stderr.txt" && name != "stdin.txt") {
+                std::ofstream(path, std::ios::binary | std::ios::app) << "appended meanwhile\n";
+                appended = true;
+            }
+            at += static_cast<long>(sizeof(inotify_event) + event->len);
+        }
+    }
+    rewrite.join();
+    close(events);
+    ASSERT_TRUE(appended);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "corvale: " + path + ": changed while it was being rewritten; left as it is\n");
+    EXPECT_TRUE(read(path) == source + "appended meanwhile\n") << "the file is not the original with the line";
+    EXPECT_EQ(folder_names(), std::vector<std::string>{"big.c"});
+}
+#endif
+
+// A name as long as the system allows is rewritten as any other: the
+// temporary file's name does not grow with it.
+TEST_F(CommandLine, RenameInPlaceRewritesNamesOfAnyLength)
+{
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"one letter", "m.c"},
+        {"255 bytes, the most a name may have", std::string(251, 'n') + ".bas"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(c.file, "Dim foo\n");
+        const run_result result = run({"rename", "--in-place", "foo", "bar", path});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(read(path), "Dim bar\n");
+        EXPECT_EQ(folder_names(), std::vector<std::string>{c.file});
+        fs::remove(path);
+    }
+}
+
+// When the system lets the program start only a few threads (a limit on the
+// processes of its user: for root, who is not held to one, the run is made
+// as nobody), the scan goes on with those it started, or on the calling
+// thread alone, and says so once; every file is still scanned.
+TEST_F(CommandLine, LinesGoesOnWithTheThreadsItCouldStart)
+{
+    if (!std::string(CORVALE_CLI_LAUNCHER).empty()) GTEST_SKIP() << "the emulator needs threads of its own";
+    if (std::system("command -v bash >/dev/null && { [ \"$(id -u)\" != 0 ] || command -v setpriv >/dev/null; }") != 0)
+        GTEST_SKIP() << "needs bash, and setpriv when run as root";
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        const std::string path = write("many/f" + std::to_string(100 + i) + ".bas", "Sub S()\n");
+        expected += path + ":1: Sub S()\n";
+    }
+    const std::string as_user = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const run_result result = run({"lines", "-j", "200", "-r", utf8(folder_ / "many")},
+                                  as_user + "bash -c 'ulimit -u 4; exec \"$0\" \"$@\"' ");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.err.rfind("corvale: could start only ", 0), 0U) << result.err;
+    EXPECT_NE(result.err.find(" of 200 threads; going on with "), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
 // A full device: every command and format tells of it in one line, exit 1.
 TEST_F(CommandLine, WriteErrorsOfStandardOutputFail)
 {
@@ -467,27 +650,34 @@ TEST_F(CommandLine, RenameReportsAFileItCannotRead)
 TEST_F(CommandLine, RenameUsageErrors)
 {
     const std::string path = write("m.c", "int a;\n");
-    const std::vector<std::vector<std::string>> cases = {
-        {"rename"},
-        {"rename", "a", "b"},
-        {"rename", "a", "b", path, path},
-        {"rename", "--in-place", "a", "b"},
-        {"rename", "--in-place", "a", "b", "-"},
-        {"rename", "--encoding", "no-such-code-page", "a", "b", path},
-        {"rename", "", "b", path},
+    // The first line of each error, where it says more than the usage.
+    const struct {
+        std::vector<std::string> arguments;
+        std::string first_line;
+    } cases[] = {
+        {{"rename"}, "corvale: needs FIND, WITH and at least one FILE"},
+        {{"rename", "a", "b"}, "corvale: needs FIND, WITH and at least one FILE"},
+        {{"rename", "a", "b", path, path}, "corvale: needs FIND, WITH and one FILE (--in-place rewrites several files)"},
+        {{"rename", "--in-place", "a", "b"}, "corvale: needs FIND, WITH and at least one FILE"},
+        {{"rename", "--in-place", "a", "b", "-"}, "corvale: standard input (-) cannot be rewritten in place"},
+        {{"rename", "--encoding", "no-such-code-page", "a", "b", path}, "corvale: unknown encoding 'no-such-code-page'"},
+        {{"rename", "", "b", path}, "corvale: FIND must not be empty"},
 #if !defined(_WIN32)
         // A Windows command line is UTF-16: it cannot carry bytes that are not UTF-8.
-        {"rename", "\xC3\x28", "b", path},
-        {"rename", "a", "\xFF", path},
+        {{"rename", "\xC3\x28", "b", path}, ""},
+        {{"rename", "a", "\xFF", path}, ""},
 #endif
-        {"rename", "--force", "a", "b", path},
+        {{"rename", "--force", "a", "b", path}, "corvale: unknown option '--force'"},
     };
-    for (const auto& arguments : cases) {
-        SCOPED_TRACE(::testing::PrintToString(arguments));
-        const run_result result = run(arguments);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const run_result result = run(c.arguments);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err.find("usage: corvale rename"), std::string::npos);
+        if (!c.first_line.empty()) {
+            EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.first_line);
+        }
     }
     EXPECT_EQ(read(path), "int a;\n");
 }
@@ -560,6 +750,41 @@ TEST_F(CommandLine, RenameKeepsTheCodePageOfTheFile)
     EXPECT_EQ(folder_names(), std::vector<std::string>{"Legacy.bas"});
 }
 
+// Given --encoding, a file without a mark that holds only ASCII is in that
+// code page too, as its neighbours are: a WITH beyond ASCII is written in the
+// code page, not as UTF-8. Without --encoding, or with a mark, or when the
+// file is UTF-8 beyond ASCII, it stays UTF-8.
+TEST_F(CommandLine, RenameWritesAnAsciiFileInTheEncodingGiven)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"ASCII, --encoding given", {"--encoding", "windows-1252"}, "Dim foo\r\n", "Dim Gr\xF6\xDF" "e\r\n"},
+        {"ASCII, --encoding=", {"--encoding=windows-1252"}, "Dim foo\r\n", "Dim Gr\xF6\xDF" "e\r\n"},
+        {"ASCII, no --encoding", {}, "Dim foo\r\n", "Dim Gr\xC3\xB6\xC3\x9F" "e\r\n"},
+        {"code page beyond ASCII", {"--encoding", "windows-1252"}, "Dim foo ' caf\xE9\r\n",
+         "Dim Gr\xF6\xDF" "e ' caf\xE9\r\n"},
+        {"UTF-8 beyond ASCII, --encoding given", {"--encoding", "windows-1252"}, "Dim foo ' caf\xC3\xA9\r\n",
+         "Dim Gr\xC3\xB6\xC3\x9F" "e ' caf\xC3\xA9\r\n"},
+        {"ASCII after a UTF-8 mark, --encoding given", {"--encoding", "windows-1252"}, mark + "Dim foo\r\n",
+         mark + "Dim Gr\xC3\xB6\xC3\x9F" "e\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write("Module.bas", c.before);
+        std::vector<std::string> arguments = {"rename", "--in-place"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {"foo", "Gr\xC3\xB6\xC3\x9F" "e", path});
+        const run_result result = run(arguments);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(read(path), c.after);
+    }
+}
+
 // Many files: each is rewritten or reported on its own; --verbose counts the
 // occurrences replaced, whether WITH is as long as FIND or not.
 TEST_F(CommandLine, RenameInPlaceRewritesManyFiles)
@@ -607,6 +832,9 @@ TEST_F(CommandLine, RecursiveWalkExcludesAndSkipsBinaryFiles)
     write("tree/keep/build.bas", "Sub K()\n");
     write("tree/gen.g.bas", "Sub G()\n");
     const std::string binary = write("tree/z.bas", std::string("Sub Z()\n\0\x01", 10));
+    // A program's start, as in a copy of /bin/ls: its NUL bytes tell it is
+    // binary before 0x81, which Windows-1252 lacks, could stop the decoding.
+    const std::string program = write("tree/ls.cpp", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\x81\x8D", 12));
     const fs::path tree = folder_ / "tree";
     const auto at = [&](const std::string& relative) { return utf8((tree / utf8_path(relative)).make_preferred()); };
 
@@ -614,7 +842,8 @@ TEST_F(CommandLine, RecursiveWalkExcludesAndSkipsBinaryFiles)
         run({"lines", "-r", "--exclude", "build/", "--exclude=*.g.bas", utf8(tree)});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, at("a.bas") + ":1: Sub A()\n" + at("keep/build.bas") + ":1: Sub K()\n");
-    EXPECT_EQ(result.err, "corvale: " + binary + ": skipped: holds NUL characters (a binary file)\n");
+    EXPECT_EQ(result.err, "corvale: " + program + ": skipped: holds NUL characters (a binary file)\n"
+                          "corvale: " + binary + ": skipped: holds NUL characters (a binary file)\n");
 
     const run_result files_too = run({"lines", "-r", "--exclude", "build*", utf8(tree)});
     EXPECT_EQ(files_too.out, at("a.bas") + ":1: Sub A()\n" + at("gen.g.bas") + ":1: Sub G()\n");
@@ -622,6 +851,53 @@ TEST_F(CommandLine, RecursiveWalkExcludesAndSkipsBinaryFiles)
     const run_result named = run({"lines", binary});
     EXPECT_EQ(named.status, 1);
     EXPECT_NE(named.err.find(binary + ": contains a NUL"), std::string::npos) << named.err;
+}
+
+// --exclude: a pattern without "/" matches a name at any depth, one holding
+// "/" the path below the folder walked (a "*" within one component, "**"
+// across any number), a trailing "/" folders only. Names are matched as the
+// system holds them, a byte that is not UTF-8 being a character of its own.
+TEST_F(CommandLine, ExcludePatterns)
+{
+    std::vector<std::string> files = {"a.bas", "build/b.bas", "gen.g.bas", "keep/build/c.bas", "keep/build.bas",
+                                      "vb6/Kr00l/k.bas", "vb6/other/o.bas"};
+#if !defined(_WIN32)
+    files.push_back("x\x80y.bas");
+#endif
+    const fs::path tree = folder_ / "tree";
+    for (const std::string& file : files) write("tree/" + file, "Sub S()\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> excluded;
+        std::vector<std::string> skipped;
+    } cases[] = {
+        {"a name, files and folders", {"build*"}, {"build/b.bas", "keep/build/c.bas", "keep/build.bas"}},
+        {"a name, folders only", {"build/"}, {"build/b.bas", "keep/build/c.bas"}},
+        {"a path below the folder walked", {"vb6/Kr00l"}, {"vb6/Kr00l/k.bas"}},
+        {"a path of a file", {"vb6/other/o.bas"}, {"vb6/other/o.bas"}},
+        {"a path starts at the folder walked", {"Kr00l/k.bas"}, {}},
+        {"a leading slash holds a name to the folder walked", {"/build"}, {"build/b.bas"}},
+        {"a star stays within its component", {"*/build"}, {"keep/build/c.bas"}},
+        {"two stars span folders", {"**/k.bas", "vb6/**"}, {"vb6/Kr00l/k.bas", "vb6/other/o.bas"}},
+        {"a path, folders only", {"keep/build*/"}, {"keep/build/c.bas"}},
+#if !defined(_WIN32)
+        {"a name that is not UTF-8", {"x*"}, {"x\x80y.bas"}},
+        {"a stray byte is one character", {"x?y.bas"}, {"x\x80y.bas"}},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"lines", "-r"};
+        for (const std::string& pattern : c.excluded) arguments.insert(arguments.end(), {"--exclude", pattern});
+        arguments.push_back(utf8(tree));
+        std::string expected;
+        for (const std::string& file : files)
+            if (std::find(c.skipped.begin(), c.skipped.end(), file) == c.skipped.end())
+                expected += utf8((tree / utf8_path(file)).make_preferred()) + ":1: Sub S()\n";
+        const run_result result = run(arguments);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, expected);
+    }
 }
 
 // Output keeps the files' order whatever the number of workers.
@@ -657,6 +933,11 @@ TEST_F(CommandLine, HelpAndVersion)
         {"lines -h after a path", {"lines", "M.bas", "-h"}, "-r, --recursive"},
         {"lines help lists every extension", {"lines", "--help"}, ".bas .cls"},
         {"rename --help", {"rename", "--help"}, "--in-place"},
+        {"lines help tells the ASCII rule", {"lines", "--help"}, "holds no byte from 0x80 up"},
+        {"lines help tells how --exclude matches paths", {"lines", "--help"}, "a GLOB holding /"},
+        {"rename help tells the ASCII rule", {"rename", "--help"}, "holds no byte from 0x80 up"},
+        {"rename help tells what is refused", {"rename", "--help"}, "not a regular file"},
+        {"rename help tells of files changed meanwhile", {"rename", "--help"}, "changed while"},
     };
     for (const help_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -671,6 +952,34 @@ TEST_F(CommandLine, HelpAndVersion)
     const run_result version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "corvale " CORVALE_EXPECTED_VERSION "\n");
+}
+
+// The manual page documents every command and every option that a --help
+// lists, and the rules the help tells in words.
+TEST_F(CommandLine, ManualPageDocumentsEveryOption)
+{
+    std::string page = read(CORVALE_MANUAL_PAGE);
+    ASSERT_FALSE(page.empty()) << CORVALE_MANUAL_PAGE;
+    // troff writes a hyphen as \- and changes fonts with \fB and \fR.
+    page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
+    page = std::regex_replace(page, std::regex(R"(\\f[BIRP])"), "");
+    const std::regex option(R"((^|[\s\[(,|])(--?[a-z][a-z-]*))");
+    for (const std::vector<std::string>& help : {std::vector<std::string>{"--help"},
+                                                  std::vector<std::string>{"lines", "--help"},
+                                                  std::vector<std::string>{"rename", "--help"}}) {
+        const run_result result = run(help);
+        ASSERT_EQ(result.status, 0);
+        std::size_t found = 0;
+        for (std::sregex_iterator it(result.out.begin(), result.out.end(), option), end; it != end; ++it, ++found) {
+            const std::string name = (*it)[2];
+            EXPECT_NE(page.find(name), std::string::npos) << name << ", from corvale " << help.front();
+        }
+        EXPECT_GT(found, 2U) << result.out;
+    }
+    for (const char* words : {"COMMAND: lines", "COMMAND: rename", "EXIT STATUS", "not a regular file",
+                              "changed while it was being rewritten", "holds no byte from 0x80 up",
+                              ".corvale-NNNNNN.tmp", "No such file or directory", "from 1 to 256"})
+        EXPECT_NE(page.find(words), std::string::npos) << words;
 }
 
 TEST_F(CommandLine, RecursiveWalkScansKnownExtensionsInNameOrder)

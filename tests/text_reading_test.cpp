@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The program's own pieces of reading source files: the vector widening of
-// ASCII against its scalar form, UTF-8 decoding around it, and the name
-// patterns of --exclude and of Windows wildcards.
+// ASCII and the LF counting against their scalar forms, UTF-8 decoding
+// around them, and the name patterns of --exclude and of Windows wildcards.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "ascii_widen.hpp"
+#include "line_ends.hpp"
 #include "name_pattern.hpp"
 #include "text_file.hpp"
 
@@ -39,6 +42,55 @@ TEST(AsciiWidening, MatchesTheScalarForm)
     }
 }
 
+// Texts of every length up to a few vectors, at every offset within one,
+// with LFs at random places (and runs of them): for every count up to one
+// past the LFs there, both forms find the same place.
+TEST(LineEnds, MatchTheScalarForm)
+{
+    std::minstd_rand random(11);
+    std::string bytes(256, 'x');
+    for (char& c : bytes) c = random() % 5 == 0 ? '\n' : static_cast<char>('a' + random() % 26);
+    bytes.replace(100, 40, std::string(40, '\n'));
+    for (std::size_t offset = 0; offset < 32; ++offset) {
+        for (std::size_t length = 0; offset + length <= bytes.size(); length += 1 + length / 16) {
+            const std::string_view text = std::string_view(bytes).substr(offset, length);
+            const auto lfs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+            for (std::size_t count = 0; count <= lfs + 1; ++count) {
+                ASSERT_EQ(after_line_ends(text, count), after_line_ends_scalar(text, count))
+                    << "offset " << offset << ", length " << length << ", count " << count;
+            }
+        }
+    }
+    EXPECT_EQ(after_line_ends_scalar("a\nb\nc", 2), 4U);
+    EXPECT_EQ(after_line_ends_scalar("a\nb", 2), std::string_view::npos);
+}
+
+// Before decoding, a zero byte makes a text binary, even one that no code
+// page could decode; only UTF-16 with its mark may hold zero bytes, and is
+// binary only where a unit is NUL.
+TEST(TextDecoding, ZeroBytesMakeATextBinary)
+{
+    const std::optional<code_page> western = code_page::named(code_page::default_name);
+    ASSERT_TRUE(western);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool binary;
+    } cases[] = {
+        {"a program's start", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\x81\x8D", 12), true},
+        {"UTF-8 with a NUL", std::string("Sub A()\n\0", 9), true},
+        {"after a UTF-8 mark", std::string("\xEF\xBB\xBF" "a\0", 5), true},
+        {"UTF-16LE", std::string("\xFF\xFE" "a\0b\0", 6), false},
+        {"UTF-16LE with a NUL unit", std::string("\xFF\xFE" "a\0\0\0", 6), true},
+        {"UTF-16BE", std::string("\xFE\xFF\0a\0b", 6), false},
+    };
+    for (const auto& c : cases) {
+        const decoded_text decoded = decode_text(c.bytes, &*western);
+        EXPECT_EQ(decoded.holds_nul, c.binary) << c.name << ": " << decoded.error;
+        EXPECT_EQ(decoded.error.empty(), !c.binary) << c.name << ": " << decoded.error;
+    }
+}
+
 TEST(Utf8Decoding, NonAsciiBetweenVectorRuns)
 {
     std::string bytes(40, 'a');
@@ -46,7 +98,7 @@ TEST(Utf8Decoding, NonAsciiBetweenVectorRuns)
     bytes += std::string(37, 'b');
     const decoded_text decoded = decode_text(bytes);
     ASSERT_EQ(decoded.error, "");
-    EXPECT_EQ(decoded.text, std::u16string(40, u'a') + u"\u00E9\u20AC\U0001F600" + std::u16string(37, u'b'));
+    EXPECT_EQ(decoded.text.view(), std::u16string(40, u'a') + u"\u00E9\u20AC\U0001F600" + std::u16string(37, u'b'));
 
     std::string truncated(33, 'x');
     truncated += "\xE2\x82";
@@ -77,6 +129,11 @@ TEST(NamePattern, Matches)
         {"negated set misses", "[!a].c", "a.c", false},
         {"unclosed bracket is literal", "a[b", "a[b", true},
         {"empty pattern", "", "", true},
+        {"star after a byte that is not UTF-8", "x*", "x\x80y.cs", true},
+        {"question mark takes a stray byte", "x?y", "x\x80y", true},
+        {"a stray byte matches only itself", "x\xC2\x80y", "x\x80y", false},
+        {"a set holds a stray byte", "x[\x80]y", "x\x80y", true},
+        {"a lead byte without its continuation", "?a", "\xC3" "a", true},
 #if defined(_WIN32)
         {"ASCII case ignored", "*.BAS", "m.bas", true},
 #else

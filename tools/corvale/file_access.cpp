@@ -40,12 +40,30 @@ namespace {
 std::string system_message(int error) { return std::generic_category().message(error); }
 
 #if defined(_WIN32)
-int open_for_reading(const fs::path& path) { return _wopen(path.c_str(), _O_RDONLY | _O_BINARY); }
-long long size_of(int file)
+using status_record = struct _stat64;
+int status_of(const fs::path& path, status_record& status) { return _wstat64(path.c_str(), &status); }
+int open_for_reading(const fs::path& path, bool) { return _wopen(path.c_str(), _O_RDONLY | _O_BINARY); }
+int status_of_open(int file, status_record& status) { return _fstat64(file, &status); }
+bool is_folder(const status_record& status) { return (status.st_mode & _S_IFMT) == _S_IFDIR; }
+bool is_regular(const status_record& status) { return (status.st_mode & _S_IFMT) == _S_IFREG; }
+// The C runtime's stat fills in no inode, a device that differs between
+// stat and fstat, and times to the second: the system tells the size and the
+// last write to 100 ns. The file is taken as the one its path names.
+std::string identity_by_path(const fs::path& path, file_identity& identity)
 {
-    struct _stat64 status;
-    if (_fstat64(file, &status) != 0) return -1;
-    return (status.st_mode & _S_IFMT) == _S_IFDIR ? -2 : status.st_size;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return std::system_category().message(static_cast<int>(GetLastError()));
+    const auto size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    const auto written = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                         data.ftLastWriteTime.dwLowDateTime;
+    identity = {0, 0, static_cast<std::int64_t>(size), static_cast<std::int64_t>(written / 10000000),
+                static_cast<std::int64_t>(written % 10000000) * 100};
+    return {};
+}
+std::string identity_of_open(const fs::path& path, const status_record&, file_identity& identity)
+{
+    return identity_by_path(path, identity);
 }
 long read_some(int file, char* into, std::size_t count)
 {
@@ -53,12 +71,38 @@ long read_some(int file, char* into, std::size_t count)
 }
 void close_file(int file) { _close(file); }
 #else
-int open_for_reading(const fs::path& path) { return open(path.c_str(), O_RDONLY | O_CLOEXEC); }
-long long size_of(int file)
+using status_record = struct stat;
+int status_of(const fs::path& path, status_record& status) { return stat(path.c_str(), &status); }
+// Without waiting for a writer, should the path have become a FIFO meanwhile.
+int open_for_reading(const fs::path& path, bool no_wait)
 {
-    struct stat status;
-    if (fstat(file, &status) != 0) return -1;
-    return S_ISDIR(status.st_mode) ? -2 : static_cast<long long>(status.st_size);
+    return open(path.c_str(), O_RDONLY | O_CLOEXEC | (no_wait ? O_NONBLOCK : 0));
+}
+int status_of_open(int file, status_record& status) { return fstat(file, &status); }
+bool is_folder(const status_record& status) { return S_ISDIR(status.st_mode); }
+bool is_regular(const status_record& status) { return S_ISREG(status.st_mode); }
+file_identity identity_in(const status_record& status)
+{
+#  if defined(__APPLE__)
+    const struct timespec& modified = status.st_mtimespec;
+#  else
+    const struct timespec& modified = status.st_mtim;
+#  endif
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+            static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(modified.tv_sec),
+            static_cast<std::int64_t>(modified.tv_nsec)};
+}
+std::string identity_by_path(const fs::path& path, file_identity& identity)
+{
+    status_record status;
+    if (status_of(path, status) != 0) return system_message(errno);
+    identity = identity_in(status);
+    return {};
+}
+std::string identity_of_open(const fs::path&, const status_record& status, file_identity& identity)
+{
+    identity = identity_in(status);
+    return {};
 }
 long read_some(int file, char* into, std::size_t count) { return static_cast<long>(read(file, into, count)); }
 void close_file(int file) { close(file); }
@@ -66,40 +110,85 @@ void close_file(int file) { close(file); }
 
 // Reads to the end, sized by `expected` first so that a regular file takes
 // one call; a file that grows meanwhile, or a pipe, is read on.
-std::string read_all(int file, std::size_t expected, std::string& bytes)
+std::string read_all(int file, std::size_t expected, byte_buffer& bytes)
 {
-    bytes.resize(expected + 1);
+    std::size_t room = expected + 1;
     std::size_t used = 0;
+    bytes.set_size(0);
+    char* into = bytes.reserve(room);
     while (true) {
-        if (used == bytes.size()) bytes.resize(bytes.size() * 2 + 4096);
-        const long got = read_some(file, bytes.data() + used, bytes.size() - used);
+        if (used == room) {
+            room = room * 2 + 4096;
+            bytes.set_size(used);
+            into = bytes.reserve(room);
+        }
+        const long got = read_some(file, into + used, room - used);
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
+            bytes.set_size(0);
             return system_message(errno);
         }
         used += static_cast<std::size_t>(got);
     }
-    bytes.resize(used);
+    bytes.set_size(used);
     return {};
 }
 
-}  // namespace
-
-std::string read_file(const fs::path& path, std::string& bytes)
+// Reads an open file whose status is known.
+std::string read_open_file(int file, const status_record& status, byte_buffer& bytes)
 {
-    const int file = open_for_reading(path);
-    if (file < 0) return system_message(errno);
-    const long long size = size_of(file);
     std::string error;
-    if (size == -2) error = "is a directory";
-    else if (size < 0) error = system_message(errno);
-    else error = read_all(file, static_cast<std::size_t>(size), bytes);
+    if (is_folder(status)) error = "is a directory";
+    else error = read_all(file, is_regular(status) ? static_cast<std::size_t>(status.st_size) : 0, bytes);
     close_file(file);
     return error;
 }
 
-std::string read_standard_input(std::string& bytes)
+// Opens the file and tells its status; on failure the file is closed again.
+std::string open_with_status(const fs::path& path, bool no_wait, int& file, status_record& status)
+{
+    file = open_for_reading(path, no_wait);
+    if (file < 0) return system_message(errno);
+    if (status_of_open(file, status) == 0) return {};
+    const int error = errno;
+    close_file(file);
+    return system_message(error);
+}
+
+}  // namespace
+
+std::string read_file(const fs::path& path, byte_buffer& bytes)
+{
+    int file = -1;
+    status_record status;
+    if (std::string error = open_with_status(path, false, file, status); !error.empty()) return error;
+    return read_open_file(file, status, bytes);
+}
+
+std::string read_regular_file(const fs::path& path, byte_buffer& bytes, file_identity& identity)
+{
+    status_record before;
+    if (status_of(path, before) != 0) return system_message(errno);
+    if (is_folder(before)) return "is a directory";
+    if (!is_regular(before)) return "not a regular file";
+    int file = -1;
+    status_record status;
+    if (std::string error = open_with_status(path, true, file, status); !error.empty()) return error;
+    if (!is_regular(status)) {
+        close_file(file);
+        return "not a regular file";
+    }
+    if (std::string error = identity_of_open(path, status, identity); !error.empty()) {
+        close_file(file);
+        return error;
+    }
+    return read_open_file(file, status, bytes);
+}
+
+std::string identity_of(const fs::path& path, file_identity& identity) { return identity_by_path(path, identity); }
+
+std::string read_standard_input(byte_buffer& bytes)
 {
 #if defined(_WIN32)
     _setmode(_fileno(stdin), _O_BINARY);

@@ -87,15 +87,17 @@ int close_file(int file) { return close(file); }
 
 std::string system_message(int error) { return std::generic_category().message(error); }
 
-// A new, unused file beside the target, named after it so that a leftover
-// from a killed run is easy to recognise.
+// A new, unused file beside the target. Its name is of one length whatever
+// the target's, so that a target whose name is as long as the system allows
+// can be rewritten too, and it says which program left it behind after a
+// killed run.
 int create_temporary(const fs::path& target, const original_file& original, fs::path& temporary)
 {
     std::minstd_rand names(static_cast<unsigned>(
         std::chrono::steady_clock::now().time_since_epoch().count()));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = target;
-        temporary += ".corvale-" + std::to_string(names() % 1000000) + ".tmp";
+        const std::string number = std::to_string(100000 + names() % 900000);
+        temporary = target.parent_path() / (".corvale-" + number + ".tmp");
         errno = 0;
         const int file = create_new(temporary, original);
         if (file >= 0 || errno != EEXIST) return file;
@@ -120,7 +122,7 @@ int write_all(int file, std::string_view bytes)
 
 }  // namespace
 
-std::string write_in_place(const fs::path& path, std::string_view bytes)
+std::string write_in_place(const fs::path& path, std::string_view bytes, const file_identity& as_read)
 {
     std::error_code status;
     fs::path target = path;
@@ -147,6 +149,13 @@ std::string write_in_place(const fs::path& path, std::string_view bytes)
     }
 
     finish_permissions(temporary, original);
+    // A change made to the file since it was read would be lost in the rename.
+    file_identity now;
+    if (const std::string changed = identity_of(target, now); !changed.empty() || now != as_read) {
+        fs::remove(temporary, status);
+        return changed.empty() ? "changed while it was being rewritten; left as it is"
+                               : "cannot check it before replacing it: " + changed;
+    }
     fs::rename(temporary, target, status);
     if (status) {
         std::error_code ignored;

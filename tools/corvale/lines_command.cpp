@@ -10,7 +10,6 @@
 #include "lines_command.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +25,7 @@
 #include "exit_status.hpp"
 #include "file_access.hpp"
 #include "json_text.hpp"
+#include "line_ends.hpp"
 #include "name_pattern.hpp"
 #include "ordered_work.hpp"
 #include "source_language.hpp"
@@ -38,15 +38,28 @@ namespace fs = std::filesystem;
 
 enum class output_format { text, json };
 
+// One --exclude pattern: "GLOB/" matches folders only; a GLOB holding "/"
+// matches the path below the folder walked, any other a name at any depth.
+struct exclusion {
+    std::string pattern;  // without the "/" that ends it, or one that begins it
+    bool folders_only = false;
+    bool by_path = false;
+};
+
 struct lines_options {
     std::optional<language> forced;
     bool recursive = false;
     output_format format = output_format::text;
-    std::vector<std::string> excluded;  // name patterns; "NAME/" matches folders only
+    std::vector<exclusion> excluded;
     std::optional<code_page> legacy;
+    bool encoding_given = false;  // then ASCII files are read in it too
     unsigned workers = 0;
     std::vector<std::string> paths;
 };
+
+// More would be no faster on any machine this runs on, and each takes a stack.
+constexpr unsigned max_workers = 256;
+constexpr std::size_t files_per_job = 8;
 
 // One file to scan, or a named path that failed before any reading.
 struct file_job {
@@ -88,7 +101,9 @@ public:
     std::string_view line(int32_t wanted)
     {
         if (wanted < line_) line_ = 1, start_ = 0;
-        if (!skip_lines(static_cast<std::uint32_t>(wanted - line_))) return {};
+        const std::size_t after = after_line_ends(text_.substr(start_), static_cast<std::uint32_t>(wanted - line_));
+        if (after == std::string_view::npos) return {};
+        start_ += after;
         line_ = wanted;
         std::string_view rest = text_.substr(start_);
         std::string_view line = rest.substr(0, rest.find('\n'));
@@ -97,30 +112,6 @@ public:
     }
 
 private:
-    // Moves start_ past `count` more LFs, eight bytes at a time while the
-    // LFs in them are fewer than those still to pass; false when the text
-    // has fewer.
-    bool skip_lines(std::uint32_t count)
-    {
-        constexpr std::uint64_t ones = 0x0101010101010101, low7 = 0x7F7F7F7F7F7F7F7F;
-        while (count > 0 && start_ + 8 <= text_.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, text_.data() + start_, 8);
-            const std::uint64_t x = word ^ (ones * '\n');
-            // A byte's top bit set exactly where x is zero, that is where word holds LF.
-            const auto lfs = static_cast<std::uint32_t>(std::popcount(~(((x & low7) + low7) | x | low7)));
-            if (lfs >= count) break;
-            count -= lfs;
-            start_ += 8;
-        }
-        for (; count > 0; --count) {
-            const void* end = std::memchr(text_.data() + start_, '\n', text_.size() - start_);
-            if (end == nullptr) return false;
-            start_ = static_cast<std::size_t>(static_cast<const char*>(end) - text_.data()) + 1;
-        }
-        return true;
-    }
-
     std::string_view text_;
     int32_t line_ = 1;
     std::size_t start_ = 0;
@@ -159,20 +150,22 @@ void format_lines(file_report& report, const file_job& job, std::string_view utf
     }
 }
 
-file_report scan_job(const file_job& job, const lines_options& options)
+file_report scan_file(const file_job& job, const lines_options& options)
 {
     file_report report;
     if (!job.failure.empty()) {
         fail(report, job, job.failure, options.format);
         return report;
     }
-    std::string bytes;
+    // Each worker keeps its buffers from one file to the next.
+    thread_local byte_buffer bytes;
+    thread_local decoded_text file;
     const std::string error = job.path == "-" ? read_standard_input(bytes) : read_file(path_of(job.path), bytes);
     if (!error.empty()) {
         fail(report, job, error, options.format);
         return report;
     }
-    const decoded_text file = decode_text(bytes, &*options.legacy);
+    decode_text_into(bytes.view(), &*options.legacy, options.encoding_given, file);
     if (file.holds_nul && job.walked) {
         report.err = "corvale: " + job.path + ": skipped: holds NUL characters (a binary file)\n";
         return report;
@@ -181,30 +174,93 @@ file_report scan_job(const file_job& job, const lines_options& options)
         fail(report, job, file.error, options.format);
         return report;
     }
-    const std::optional<std::vector<int32_t>> found = scan(*job.scanned_as, file.text);
+    const std::optional<std::vector<int32_t>> found = scan(*job.scanned_as, file.text.c_str());
     if (!found) {
         fail(report, job, "out of memory", options.format);
         return report;
     }
     // The lines are printed from UTF-8: the file's own bytes when it is UTF-8.
     std::string converted;
-    std::string_view utf8 = bytes;
+    std::string_view utf8 = bytes.view();
     if (file.encoding == text_encoding::utf8_with_mark) utf8.remove_prefix(3);
     else if (file.encoding != text_encoding::utf8) utf8 = converted = to_utf8(file.text);
     format_lines(report, job, utf8, *found, options.format);
     return report;
 }
 
-bool excluded(const lines_options& options, const std::string& name, bool folder)
+file_report scan_job(const file_job& job, const lines_options& options)
 {
-    for (const std::string& pattern : options.excluded) {
-        if (pattern.ends_with('/')) {
-            if (folder && name_matches(std::string_view(pattern).substr(0, pattern.size() - 1), name)) return true;
-        } else if (name_matches(pattern, name)) {
-            return true;
-        }
+    try {
+        return scan_file(job, options);
+    } catch (const std::bad_alloc&) {
+        file_report report;
+        report.err = "corvale: " + job.path + ": out of memory\n";
+        report.failed = true;
+        return report;
+    }
+}
+
+// Whether `path` ("a/b/c", below the folder walked) matches `pattern`
+// component by component, a "**" component standing for any number of them.
+bool path_matches(std::string_view pattern, std::string_view path)
+{
+    const std::size_t pattern_slash = pattern.find('/');
+    const std::string_view first = pattern.substr(0, pattern_slash);
+    const std::string_view pattern_rest =
+        pattern_slash == std::string_view::npos ? std::string_view() : pattern.substr(pattern_slash + 1);
+    const std::size_t path_slash = path.find('/');
+    const std::string_view component = path.substr(0, path_slash);
+    const std::string_view path_rest =
+        path_slash == std::string_view::npos ? std::string_view() : path.substr(path_slash + 1);
+    const bool pattern_last = pattern_slash == std::string_view::npos;
+    const bool path_last = path_slash == std::string_view::npos;
+    if (first == "**") {
+        if (pattern_last) return true;
+        if (path_matches(pattern_rest, path)) return true;
+        return !path_last && path_matches(pattern, path_rest);
+    }
+    if (!name_matches(first, component)) return false;
+    if (pattern_last || path_last) return pattern_last && path_last;
+    return path_matches(pattern_rest, path_rest);
+}
+
+// `name` is the entry's own name, `below` its path below the folder walked
+// ("/"-separated), both as bytes on POSIX systems.
+bool excluded(const lines_options& options, std::string_view name, std::string_view below, bool folder)
+{
+    for (const exclusion& rule : options.excluded) {
+        if (rule.folders_only && !folder) continue;
+        if (rule.by_path ? path_matches(rule.pattern, below) : name_matches(rule.pattern, name)) return true;
     }
     return false;
+}
+
+exclusion exclusion_of(std::string_view glob)
+{
+    std::string pattern(glob);
+#if defined(_WIN32)
+    std::replace(pattern.begin(), pattern.end(), '\\', '/');
+#endif
+    exclusion rule;
+    while (pattern.size() > 1 && pattern.ends_with('/')) {
+        pattern.pop_back();
+        rule.folders_only = true;
+    }
+    rule.by_path = pattern.find('/') != std::string::npos;
+    if (pattern.size() > 1 && pattern.starts_with('/')) pattern.erase(0, 1);
+    rule.pattern = std::move(pattern);
+    return rule;
+}
+
+// A name as --exclude matches it: on POSIX systems the bytes the system
+// holds, so that a byte that is not UTF-8 is a character of its own.
+std::string matched_name(const fs::path& name)
+{
+#if defined(_WIN32)
+    return text_of(name);
+#else
+    return name.native();
+#endif
 }
 
 // Every file below `folder` with an extension of a known language (of the
@@ -213,7 +269,8 @@ bool excluded(const lines_options& options, const std::string& name, bool folder
 // make a loop.
 using add_job = std::function<void(file_job)>;
 
-void walk_folder(const add_job& add, const fs::path& folder, const lines_options& options)
+void walk_folder(const add_job& add, const fs::path& folder, const std::string& below_root,
+                 const lines_options& options)
 {
     std::error_code error;
     std::vector<fs::directory_entry> entries;
@@ -228,12 +285,13 @@ void walk_folder(const add_job& add, const fs::path& folder, const lines_options
 
     for (const fs::directory_entry& entry : entries) {
         std::error_code status_error;
-        const std::string name = text_of(entry.path().filename());
+        const std::string name = matched_name(entry.path().filename());
+        const std::string below = below_root.empty() ? name : below_root + "/" + name;
         if (entry.is_directory(status_error) && !entry.is_symlink(status_error)) {
-            if (!excluded(options, name, true)) walk_folder(add, entry.path(), options);
+            if (!excluded(options, name, below, true)) walk_folder(add, entry.path(), below, options);
             continue;
         }
-        if (!entry.is_regular_file(status_error) || excluded(options, name, false)) continue;
+        if (!entry.is_regular_file(status_error) || excluded(options, name, below, false)) continue;
         const std::optional<language> scanned_as = language_of(name);
         if (!scanned_as || (options.forced && *options.forced != *scanned_as)) continue;
         add({text_of(entry.path()), scanned_as, true, {}});
@@ -253,9 +311,15 @@ void find_jobs(const add_job& add, const lines_options& options)
             add({path, options.forced, false, {}});
             continue;
         }
+        // A path that is not there says so before anything about its extension.
         std::error_code error;
-        if (fs::is_directory(path_of(path), error)) {
-            if (options.recursive) walk_folder(add, path_of(path), options);
+        const fs::file_status status = fs::status(path_of(path), error);
+        if (error) {
+            add({path, {}, false, error.message()});
+            continue;
+        }
+        if (fs::is_directory(status)) {
+            if (options.recursive) walk_folder(add, path_of(path), "", options);
             else add({path, {}, false, "is a folder (use -r to scan the files in it)"});
             continue;
         }
@@ -282,10 +346,14 @@ void print_lines_help()
         "  -r, --recursive     scan the files below each named folder whose\n"
         "                      extension is known, in name order; other files there\n"
         "                      are skipped (a file named on its own never is), and\n"
-        "                      so are binary files (holding NUL), with a note\n"
+        "                      so are binary files (holding a zero byte), with a\n"
+        "                      note; links to folders are not followed\n"
         "  --exclude GLOB      with -r, skip the files and folders whose name matches\n"
-        "                      GLOB (* ? [...]); GLOB/ matches folders only; may be\n"
-        "                      given more than once\n"
+        "                      GLOB (* ? [...]), at any depth; a GLOB holding /\n"
+        "                      matches the path below the folder named instead\n"
+        "                      (vb6/generated, src/*/tests; ** for any number of\n"
+        "                      folders); GLOB/ matches folders only; may be given\n"
+        "                      more than once\n"
         "  --format text|json  text (the default), or one JSON array holding an\n"
         "                      object per file: {\"path\": ..., \"language\": \"vb\",\n"
         "                      \"lines\": [{\"line\": 9, \"text\": \"Sub Main()\"}]}, or\n"
@@ -293,8 +361,9 @@ void print_lines_help()
         "                      not be scanned\n"
         "  --encoding NAME     the code page of files that are neither UTF-8 nor\n"
         "                      marked as Unicode (default windows-1252)\n"
-        "  -j, --jobs N        read and decode N files at a time (default: the\n"
-        "                      number of processors); output keeps the files' order\n"
+        "  -j, --jobs N        read and decode N files at a time, 1 to 256 (default:\n"
+        "                      the processors this process may run on); output\n"
+        "                      keeps the files' order\n"
         "  -h, --help          show this help and exit\n"
         "  --                  the arguments after it are paths\n"
         "\n"
@@ -309,13 +378,14 @@ void print_lines_help()
         "\n"
         "A byte-order mark says whether a file is UTF-8, UTF-16LE or UTF-16BE;\n"
         "without one, a file that is valid UTF-8 is read as UTF-8, and any other in\n"
-        "the code page of --encoding.\n"
+        "the code page of --encoding. When --encoding is given, a file without a\n"
+        "mark that holds no byte from 0x80 up (ASCII) is read in that code page too.\n"
         "\n"
         "Exit status:\n"
         "  0  every file was scanned\n"
-        "  1  some file could not be read, decoded or scanned, or was of unknown\n"
-        "     extension; each gets one line on standard error, the rest are scanned;\n"
-        "     or standard output could not be written\n"
+        "  1  some file could not be read, decoded or scanned, was not there or was\n"
+        "     of unknown extension; each gets one line on standard error, the rest\n"
+        "     are scanned; or standard output could not be written, or memory ran out\n"
         "  2  usage error: unknown option, language or encoding, no PATH\n",
         stdout);
 }
@@ -324,10 +394,10 @@ std::optional<unsigned> worker_count(std::string_view text)
 {
     unsigned count = 0;
     for (const char c : text) {
-        if (c < '0' || c > '9' || count > 10000) return std::nullopt;
+        if (c < '0' || c > '9' || count > max_workers) return std::nullopt;
         count = count * 10 + static_cast<unsigned>(c - '0');
     }
-    if (text.empty() || count == 0) return std::nullopt;
+    if (text.empty() || count == 0 || count > max_workers) return std::nullopt;
     return count;
 }
 
@@ -359,18 +429,20 @@ int run_lines(const std::vector<std::string_view>& arguments)
         } else if (is_option(argument, "--exclude")) {
             const std::optional<std::string_view> pattern = option_value(arguments, i, "--exclude");
             if (!pattern || pattern->empty()) return usage_error("--exclude needs a GLOB");
-            options.excluded.emplace_back(*pattern);
+            options.excluded.push_back(exclusion_of(*pattern));
         } else if (is_option(argument, "--encoding")) {
             const std::optional<std::string_view> name = option_value(arguments, i, "--encoding");
             if (!name) return usage_error("--encoding needs a NAME");
             encoding = *name;
+            options.encoding_given = true;
         } else if (is_option(argument, "--jobs") || argument.starts_with("-j")) {
             std::optional<std::string_view> count;
             if (argument.starts_with("--")) count = option_value(arguments, i, "--jobs");
             else if (argument.size() > 2) count = argument.substr(2);
             else if (i + 1 < arguments.size()) count = arguments[++i];
             const std::optional<unsigned> workers = count ? worker_count(*count) : std::nullopt;
-            if (!workers) return usage_error("-j needs a number of files at a time, from 1");
+            if (!workers)
+                return usage_error("-j needs a number of files at a time, from 1 to " + std::to_string(max_workers));
             options.workers = *workers;
         } else if (argument == "--") {
             options.paths.insert(options.paths.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
@@ -392,21 +464,47 @@ int run_lines(const std::vector<std::string_view>& arguments)
     bool failed = false;
     if (options.format == output_format::json) write_output("[");
     {
-        ordered_work<file_job, file_report> work(
-            options.workers != 0 ? options.workers : processor_count(),
-            [&options](const file_job& job) { return scan_job(job, options); },
-            [&](file_report& report) {
-                if (options.format == output_format::json && !report.out.empty())
-                    write_output(objects++ == 0 ? "\n" : ",\n");
-                write_output(report.out);
-                if (!report.err.empty()) {
-                    // Standard error comes after what this file printed, not before.
-                    std::fflush(stdout);
-                    std::fputs(report.err.c_str(), stderr);
+        const unsigned workers = options.workers != 0 ? options.workers : std::min(processor_count(), max_workers);
+        // Files go to the workers a few at a time: most source files take
+        // microseconds, less than handing a job over and waking a worker.
+        using batch = std::vector<file_job>;
+        ordered_work<batch, std::vector<file_report>> work(
+            workers,
+            [&options](const batch& jobs) {
+                std::vector<file_report> reports;
+                reports.reserve(jobs.size());
+                for (const file_job& job : jobs) reports.push_back(scan_job(job, options));
+                return reports;
+            },
+            [&](std::vector<file_report>& reports) {
+                for (const file_report& report : reports) {
+                    if (options.format == output_format::json && !report.out.empty())
+                        write_output(objects++ == 0 ? "\n" : ",\n");
+                    write_output(report.out);
+                    if (!report.err.empty()) {
+                        // Standard error comes after what this file printed, not before.
+                        std::fflush(stdout);
+                        std::fputs(report.err.c_str(), stderr);
+                    }
+                    failed = failed || report.failed;
                 }
-                failed = failed || report.failed;
             });
-        find_jobs([&work](file_job job) { work.add(std::move(job)); }, options);
+        if (workers > 1 && work.started() < workers) {
+            std::fprintf(stderr, "corvale: could start only %u of %u threads; going on with %u\n", work.started(),
+                         workers, work.started() > 0 ? work.started() : 1U);
+        }
+        batch jobs;
+        const auto hand_over = [&] {
+            if (!jobs.empty()) work.add(std::move(jobs));
+            jobs = batch();
+        };
+        find_jobs(
+            [&](file_job job) {
+                jobs.push_back(std::move(job));
+                if (jobs.size() == files_per_job) hand_over();
+            },
+            options);
+        hand_over();
         work.finish();
     }
     if (options.format == output_format::json) write_output(objects == 0 ? "]\n" : "\n]\n");

@@ -14,6 +14,8 @@
 #include <corvale_parsers.h>
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,8 +72,11 @@ void print_program_help()
         "Exit status:\n"
         "  0  success\n"
         "  1  some file could not be read, decoded, scanned or written, or standard\n"
-        "     output could not be written (each gets one line on standard error)\n"
-        "  2  usage error: unknown command or option, missing argument\n",
+        "     output could not be written, or memory ran out (each gets one line on\n"
+        "     standard error)\n"
+        "  2  usage error: unknown command or option, missing argument\n"
+        "\n"
+        "'man corvale' tells everything each command does.\n",
         stdout);
 }
 
@@ -143,7 +148,16 @@ int main(int argc, char** argv)
 #else
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
 #endif
-    const int status = run(arguments);
+    int status = exit_file_failed;
+    // Whatever goes wrong ends the program with a line that says so, and a
+    // status of its own.
+    try {
+        status = run(arguments);
+    } catch (const std::bad_alloc&) {
+        std::fputs("corvale: out of memory\n", stderr);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "corvale: %s\n", error.what());
+    }
     // A write error of standard output fails any command, whatever it printed.
     if (!finish_output() && status == exit_ok) return exit_file_failed;
     return status;

@@ -5,19 +5,28 @@
 
 namespace {
 
-// The byte length of the UTF-8 character at `at` (1 for a byte that starts none).
+// The byte length of the UTF-8 character at `at`: 1 for ASCII, and for a
+// byte that does not begin a whole UTF-8 sequence, which is a character of
+// its own (as fnmatch and GNU tools take a name that is not UTF-8).
 std::size_t character_length(std::string_view text, std::size_t at)
 {
-    std::size_t length = 1;
-    while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
-        ++length;
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+    if (at + length > text.size()) return 1;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 1;
+    // The UTF-8 form of a surrogate is no character either.
+    if (lead == 0xED && static_cast<unsigned char>(text[at + 1]) >= 0xA0) return 1;
     return length;
 }
 
+// A stray byte from 0x80 up stands for itself among the low surrogates,
+// which no UTF-8 character decodes to, so that it matches only itself.
 char32_t code_at(std::string_view text, std::size_t at, std::size_t length)
 {
     const auto lead = static_cast<unsigned char>(text[at]);
-    if (length == 1) return lead;
+    if (length == 1) return lead < 0x80 ? lead : 0xDC00 + lead;
     char32_t code = lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
     return code;

@@ -13,14 +13,26 @@
 #  define CORVALE_HAS_THREADS 1
 #  include <condition_variable>
 #  include <mutex>
+#  include <system_error>
 #  include <thread>
 #  include <vector>
 #endif
+#if defined(__linux__)
+#  include <sched.h>
+#endif
 
-// The number of processors, for the default number of workers.
+// The number of processors this process may run on, for the default number
+// of workers: under taskset or in a container's share of the machine, more
+// workers than that would only take turns.
 inline unsigned processor_count()
 {
 #if CORVALE_HAS_THREADS
+#  if defined(__linux__)
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+#  endif
     const unsigned count = std::thread::hardware_concurrency();
     return count == 0 ? 1 : count;
 #else
@@ -33,6 +45,9 @@ inline unsigned processor_count()
 // in the order of the jobs, each as soon as it and every earlier one are
 // done. Workers take at most `workers` * 4 jobs ahead of the next result to
 // deliver, so the results waiting stay few; a delivered job is let go.
+// When the system cannot start as many threads as asked for, the work goes
+// on with those it started (`started`), or on the owning thread alone.
+// `work` must not throw.
 template <typename Job, typename Result>
 class ordered_work {
 public:
@@ -44,14 +59,33 @@ public:
     {
 #if CORVALE_HAS_THREADS
         ahead_ = std::size_t{workers} * 4;
-        if (workers > 1)
-            for (unsigned k = 0; k < workers; ++k) threads_.emplace_back([this] { take_jobs(); });
+        if (workers > 1) {
+            threads_.reserve(workers);
+            for (unsigned k = 0; k < workers; ++k) {
+                try {
+                    threads_.emplace_back([this] { take_jobs(); });
+                } catch (const std::system_error&) {
+                    break;
+                }
+            }
+        }
 #else
         (void)workers;
 #endif
     }
 
     ~ordered_work() { finish(); }
+
+    // The threads working beside the owning one: 0 when it works alone.
+    unsigned started() const
+    {
+#if CORVALE_HAS_THREADS
+        return static_cast<unsigned>(threads_.size());
+#else
+        return 0;
+#endif
+    }
+
     ordered_work(const ordered_work&) = delete;
     ordered_work& operator=(const ordered_work&) = delete;
 

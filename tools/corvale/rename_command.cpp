@@ -52,10 +52,7 @@ bool failed(const std::string& path, const std::string& message)
     return false;
 }
 
-const corvale_unit* units(const std::u16string& text)
-{
-    return reinterpret_cast<const corvale_unit*>(text.c_str());
-}
+const corvale_unit* units(const char16_t* text) { return reinterpret_cast<const corvale_unit*>(text); }
 
 // A struct rather than &free_string: on Windows the header overloads it for
 // char16_t texts, and a pointer to it would be ambiguous.
@@ -63,9 +60,9 @@ struct give_back {
     void operator()(corvale_unit* text) const noexcept { free_string(text); }
 };
 
-// The library's result copied out and given back; nothing when it had no memory.
-std::optional<std::u16string> replaced(const std::u16string& text, const std::u16string& find,
-                                       const std::u16string& with)
+// The library's result copied out and given back; nothing when it had no
+// memory. The texts are NUL-terminated.
+std::optional<std::u16string> replaced(const char16_t* text, const char16_t* find, const char16_t* with)
 {
     const std::unique_ptr<corvale_unit, give_back> result(replace(units(text), units(find), units(with)));
     if (result == nullptr) return std::nullopt;
@@ -75,7 +72,7 @@ std::optional<std::u16string> replaced(const std::u16string& text, const std::u1
 // How many occurrences `replace` turned into WITH. It decides each one from
 // the original text alone, so the change in length tells; when FIND and WITH
 // are of one length, a replacement by nothing tells instead.
-std::optional<std::size_t> occurrences(const std::u16string& before, const std::u16string& after,
+std::optional<std::size_t> occurrences(const unit_text& before, const std::u16string& after,
                                        const std::u16string& find, const std::u16string& with)
 {
     if (find.size() != with.size()) {
@@ -83,7 +80,7 @@ std::optional<std::size_t> occurrences(const std::u16string& before, const std::
         const std::size_t step = find.size() > with.size() ? find.size() - with.size() : with.size() - find.size();
         return grown / step;
     }
-    const std::optional<std::u16string> removed = replaced(before, find, u"");
+    const std::optional<std::u16string> removed = replaced(before.c_str(), find.c_str(), u"");
     if (!removed) return std::nullopt;
     return (before.size() - removed->size()) / find.size();
 }
@@ -94,6 +91,7 @@ struct rename_request {
     bool in_place = false;
     bool verbose = false;
     code_page legacy;
+    bool encoding_given = false;  // then ASCII files are read, and written, in it too
 };
 
 // The new contents of a file in its own encoding, or what keeps it from them.
@@ -117,19 +115,24 @@ std::string encoded_for(const decoded_text& file, const std::u16string& text, st
 // Returns whether the file was handled; each failure is told on standard error.
 bool rename_in(const std::string& path, const rename_request& request)
 {
-    std::string bytes;
-    const std::string read_error = path == "-" ? read_standard_input(bytes) : read_file(path_of(path), bytes);
+    byte_buffer bytes;
+    // A file to be rewritten must be a regular file, and still the one read
+    // when its new contents take its place.
+    file_identity as_read;
+    const std::string read_error = path == "-"          ? read_standard_input(bytes)
+                                   : request.in_place ? read_regular_file(path_of(path), bytes, as_read)
+                                                      : read_file(path_of(path), bytes);
     if (!read_error.empty()) return failed(path, read_error);
-    const decoded_text file = decode_text(bytes, &request.legacy);
+    const decoded_text file = decode_text(bytes.view(), &request.legacy, request.encoding_given);
     if (!file.error.empty()) return failed(path, file.error);
-    const std::optional<std::u16string> text = replaced(file.text, request.find, request.with);
+    const std::optional<std::u16string> text = replaced(file.text.c_str(), request.find.c_str(), request.with.c_str());
     if (!text) return failed(path, "out of memory");
 
     if (request.in_place) {
-        if (*text != file.text) {
+        if (*text != file.text.view()) {
             std::string new_bytes;
-            std::string error = encoded_for(file, *text, bytes, request.legacy, new_bytes);
-            if (error.empty()) error = write_in_place(path_of(path), new_bytes);
+            std::string error = encoded_for(file, *text, bytes.view(), request.legacy, new_bytes);
+            if (error.empty()) error = write_in_place(path_of(path), new_bytes, as_read);
             if (!error.empty()) return failed(path, error);
         }
     } else {
@@ -165,15 +168,21 @@ void print_rename_help()
         "UTF-8 byte-order mark when FILE had a mark). FILE - is standard input.\n"
         "A byte-order mark says whether FILE is UTF-8, UTF-16LE or UTF-16BE;\n"
         "without one, a file that is valid UTF-8 is read as UTF-8, and any other in\n"
-        "the code page of --encoding.\n"
+        "the code page of --encoding. When --encoding is given, a file without a\n"
+        "mark that holds no byte from 0x80 up (ASCII) is in that code page too, so\n"
+        "that a WITH beyond ASCII is written in it, as in the project's other files.\n"
         "\n"
         "Options:\n"
         "  --in-place       rewrite each FILE in its own encoding instead: through\n"
-        "                   a temporary file beside it (FILE.corvale-N.tmp), with\n"
+        "                   a temporary file beside it (.corvale-NNNNNN.tmp), with\n"
         "                   FILE's mode, owner and group, renamed over it, so a\n"
         "                   failure never leaves a half-written file; a file in\n"
         "                   which nothing changes is left untouched, and so is one\n"
-        "                   whose code page cannot hold WITH\n"
+        "                   whose code page cannot hold WITH. Refused, and left as\n"
+        "                   they are: what is not a regular file (a FIFO, a\n"
+        "                   device; a link is followed to its file), and a file\n"
+        "                   changed while it was being rewritten (its device,\n"
+        "                   inode, size or modification time no longer those read)\n"
         "  --verbose        tell on standard error how many occurrences were\n"
         "                   replaced in each FILE\n"
         "  --encoding NAME  the code page of files that are neither UTF-8 nor\n"
@@ -184,8 +193,9 @@ void print_rename_help()
         "\n"
         "Exit status:\n"
         "  0  the text was written\n"
-        "  1  some FILE could not be read, decoded or written (the others still\n"
-        "     are), or standard output could not be written\n"
+        "  1  some FILE could not be read, decoded or written, or was refused (the\n"
+        "     others still are), or standard output could not be written, or memory\n"
+        "     ran out\n"
         "  2  usage error: unknown option or encoding, FIND empty or not UTF-8,\n"
         "     not FIND, WITH and one FILE (several with --in-place)\n",
         stdout);
@@ -197,6 +207,7 @@ int run_rename(const std::vector<std::string_view>& arguments)
 {
     bool in_place = false;
     bool verbose = false;
+    bool encoding_given = false;
     std::string_view encoding = code_page::default_name;
     std::vector<std::string_view> operands;
     bool options_ended = false;
@@ -214,6 +225,7 @@ int run_rename(const std::vector<std::string_view>& arguments)
             const std::optional<std::string_view> name = option_value(arguments, i, "--encoding");
             if (!name) return usage_error("--encoding needs a NAME");
             encoding = *name;
+            encoding_given = true;
         } else if (argument == "-h" || argument == "--help") {
             print_rename_help();
             return exit_ok;
@@ -221,8 +233,9 @@ int run_rename(const std::vector<std::string_view>& arguments)
             return usage_error("unknown option '" + std::string(argument) + "'");
         }
     }
-    if (operands.size() < 3 || (!in_place && operands.size() != 3))
-        return usage_error(in_place ? "needs FIND, WITH and at least one FILE" : "needs FIND, WITH and one FILE");
+    if (operands.size() < 3) return usage_error("needs FIND, WITH and at least one FILE");
+    if (!in_place && operands.size() != 3)
+        return usage_error("needs FIND, WITH and one FILE (--in-place rewrites several files)");
 
     const decoded_text find = decode_utf8(operands[0]);
     const decoded_text with = decode_utf8(operands[1]);
@@ -235,7 +248,8 @@ int run_rename(const std::vector<std::string_view>& arguments)
     std::optional<code_page> legacy = code_page::named(encoding);
     if (!legacy) return usage_error("unknown encoding '" + std::string(encoding) + "'");
 
-    const rename_request request{find.text, with.text, in_place, verbose, std::move(*legacy)};
+    const rename_request request{std::u16string(find.text.view()), std::u16string(with.text.view()), in_place,
+                                 verbose, std::move(*legacy), encoding_given};
     bool all_handled = true;
     for (const named_path& named : expand_wildcards(paths)) {
         const bool handled = named.matched_nothing ? failed(named.path, "no file matches")

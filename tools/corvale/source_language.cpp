@@ -6,7 +6,6 @@
 #include "ordered_work.hpp"
 
 #if CORVALE_HAS_THREADS
-#  include <atomic>
 #  include <mutex>
 #  include <thread>
 #endif
@@ -14,21 +13,24 @@
 namespace {
 
 #if CORVALE_HAS_THREADS
-// A scan takes microseconds, far less than putting a thread to sleep and
-// waking it: the workers that wait for the library spin, then yield.
+// Most scans take a few microseconds, about what putting a thread to sleep
+// and waking it costs: a worker that finds the library busy tries again for
+// a while, then sleeps until it is free, so that waiting workers do not take
+// the processors that the others need for reading and decoding.
 class scan_turn {
 public:
     void lock()
     {
-        for (unsigned tries = 0; busy_.exchange(true, std::memory_order_acquire); ++tries) {
-            while (busy_.load(std::memory_order_relaxed))
-                if (++tries > 1000) std::this_thread::yield();
+        for (unsigned tries = 0; tries < 200; ++tries) {
+            if (free_.try_lock()) return;
+            std::this_thread::yield();
         }
+        free_.lock();
     }
-    void unlock() { busy_.store(false, std::memory_order_release); }
+    void unlock() { free_.unlock(); }
 
 private:
-    std::atomic<bool> busy_{false};
+    std::mutex free_;
 };
 #endif
 
@@ -73,13 +75,13 @@ std::string_view name_of(language scanned_as)
     return {};
 }
 
-std::optional<std::vector<int32_t>> scan(language scanned_as, const std::u16string& text)
+std::optional<std::vector<int32_t>> scan(language scanned_as, const char16_t* text)
 {
 #if CORVALE_HAS_THREADS
     static scan_turn one_scan_at_a_time;
     const std::lock_guard<scan_turn> held(one_scan_at_a_time);
 #endif
-    const auto* units = reinterpret_cast<const corvale_unit*>(text.c_str());
+    const auto* units = reinterpret_cast<const corvale_unit*>(text);
     const int32_t* found = nullptr;
     switch (scanned_as) {
     case language::visual_basic: found = parse_vb(units); break;

@@ -31,7 +31,7 @@ std::optional<language> language_of(std::string_view path);
 
 std::string_view name_of(language scanned_as);
 
-// The lines the library reports for the text, copied out of its result list
-// (empty when the library had no memory). The library's scanners share that
-// one list, so scans from several threads take turns.
-std::optional<std::vector<int32_t>> scan(language scanned_as, const std::u16string& text);
+// The lines the library reports for the NUL-terminated text, copied out of its
+// result list (empty when the library had no memory). The library's scanners
+// share that one list, so scans from several threads take turns.
+std::optional<std::vector<int32_t>> scan(language scanned_as, const char16_t* text);

@@ -9,28 +9,30 @@
 
 namespace {
 
-decoded_text failure(std::string message) { return {{}, std::move(message)}; }
-
-decoded_text decode_utf16(std::string_view bytes, bool big_endian)
+void fail(decoded_text& decoded, std::string message)
 {
-    if (bytes.size() % 2 != 0) return failure("UTF-16 text with an odd number of bytes");
-    std::u16string text;
-    text.reserve(bytes.size() / 2);
+    decoded.text.set_size(0);
+    decoded.error = std::move(message);
+}
+
+void decode_utf16(std::string_view bytes, bool big_endian, decoded_text& decoded)
+{
+    if (bytes.size() % 2 != 0) return fail(decoded, "UTF-16 text with an odd number of bytes");
+    char16_t* text = decoded.text.reserve(bytes.size() / 2);
     for (std::size_t i = 0; i < bytes.size(); i += 2) {
         const auto first = static_cast<unsigned char>(bytes[i]);
         const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        text.push_back(static_cast<char16_t>(big_endian ? (first << 8) | second
-                                                        : (second << 8) | first));
+        text[i / 2] = static_cast<char16_t>(big_endian ? (first << 8) | second : (second << 8) | first);
     }
-    return {std::move(text), {}};
+    decoded.text.set_size(bytes.size() / 2);
 }
 
 // The byte offset of the first sequence that is not valid UTF-8, or the
 // size when there is none; decoded into `text`, which must have room for one
 // unit per byte. ASCII runs go through the vector widening.
-std::size_t decode_utf8_into(std::string_view bytes, std::u16string& text, bool& truncated)
+std::size_t decode_utf8_into(std::string_view bytes, unit_text& text, bool& truncated)
 {
-    char16_t* out = text.data();
+    char16_t* out = text.reserve(bytes.size());
     std::size_t written = 0;
     std::size_t i = 0;
     while (true) {
@@ -69,7 +71,7 @@ std::size_t decode_utf8_into(std::string_view bytes, std::u16string& text, bool&
         }
         i += length;
     }
-    text.resize(written);
+    text.set_size(written);
     return bytes.size();
 }
 
@@ -78,67 +80,95 @@ std::string utf8_failure(std::size_t at, bool truncated)
     return "not valid UTF-8 at byte " + std::to_string(at) + (truncated ? " (truncated)" : "");
 }
 
+// Text in `legacy`, which has been chosen for it.
+void decode_legacy(std::string_view bytes, const code_page& legacy, decoded_text& decoded)
+{
+    std::optional<std::size_t> error_at;
+    const std::optional<std::u16string> text = legacy.decode(bytes, error_at);
+    if (!text) {
+        return fail(decoded, "neither UTF-8 nor " + legacy.name() +
+                                 (error_at ? " (byte " + std::to_string(*error_at) + " has no character in it)" : ""));
+    }
+    decoded.text.assign(text->data(), text->size());
+    decoded.encoding = text_encoding::legacy;
+}
+
 // UTF-8 when it is valid UTF-8; otherwise the text of `legacy` (given for text
 // without a byte-order mark), or without one a failure.
-decoded_text decode_utf8_or(std::string_view bytes, const code_page* legacy)
+void decode_utf8_or(std::string_view bytes, const code_page* legacy, bool ascii_in_legacy, decoded_text& decoded)
 {
-    decoded_text decoded;
-    decoded.text.resize(bytes.size());
     bool truncated = false;
     const std::size_t stopped = decode_utf8_into(bytes, decoded.text, truncated);
-    if (stopped == bytes.size()) return decoded;
-    if (legacy == nullptr) return failure(utf8_failure(stopped, truncated));
-    std::optional<std::size_t> error_at;
-    std::optional<std::u16string> text = legacy->decode(bytes, error_at);
-    if (!text) {
-        return failure("neither UTF-8 nor " + legacy->name() +
-                       (error_at ? " (byte " + std::to_string(*error_at) + " has no character in it)" : ""));
+    if (stopped == bytes.size()) {
+        // Every byte became a unit of its own only if every byte was ASCII.
+        if (ascii_in_legacy && legacy != nullptr && decoded.text.size() == bytes.size())
+            decode_legacy(bytes, *legacy, decoded);
+        return;
     }
-    decoded.text = std::move(*text);
-    decoded.encoding = text_encoding::legacy;
-    return decoded;
+    if (legacy == nullptr) return fail(decoded, utf8_failure(stopped, truncated));
+    decode_legacy(bytes, *legacy, decoded);
 }
 
 }  // namespace
 
-decoded_text decode_text(std::string_view bytes, const code_page* legacy)
+void decode_text_into(std::string_view bytes, const code_page* legacy, bool ascii_in_legacy, decoded_text& decoded)
 {
-    decoded_text decoded;
+    decoded.error.clear();
+    decoded.holds_nul = false;
+    decoded.encoding = text_encoding::utf8;
+    const bool utf16le = bytes.starts_with("\xFF\xFE");
+    const bool utf16be = bytes.starts_with("\xFE\xFF");
+    // The library reads up to the first NUL; a text holding one would be cut
+    // short. Outside UTF-16 only a zero byte decodes to NUL: it is looked for
+    // before decoding, as a binary file may well be no valid text at all.
+    if (!utf16le && !utf16be && std::memchr(bytes.data(), 0, bytes.size()) != nullptr) {
+        fail(decoded, "contains a NUL character (binary file, or UTF-16 without a byte-order mark?)");
+        decoded.holds_nul = true;
+        return;
+    }
     if (bytes.starts_with("\xEF\xBB\xBF")) {
-        decoded = decode_utf8_or(bytes.substr(3), nullptr);
+        decode_utf8_or(bytes.substr(3), nullptr, false, decoded);
         decoded.encoding = text_encoding::utf8_with_mark;
-    } else if (bytes.starts_with("\xFF\xFE")) {
-        decoded = decode_utf16(bytes.substr(2), false);
+    } else if (utf16le) {
+        decode_utf16(bytes.substr(2), false, decoded);
         decoded.encoding = text_encoding::utf16le;
-    } else if (bytes.starts_with("\xFE\xFF")) {
-        decoded = decode_utf16(bytes.substr(2), true);
+    } else if (utf16be) {
+        decode_utf16(bytes.substr(2), true, decoded);
         decoded.encoding = text_encoding::utf16be;
     } else {
-        decoded = decode_utf8_or(bytes, legacy);
+        decode_utf8_or(bytes, legacy, ascii_in_legacy, decoded);
     }
-    if (!decoded.error.empty()) return decoded;
+    if (!decoded.error.empty()) return;
+    if ((utf16le || utf16be) && decoded.text.view().find(u'\0') != std::u16string_view::npos) {
+        fail(decoded, "contains a NUL character (binary file, or UTF-16 without a byte-order mark?)");
+        decoded.holds_nul = true;
+    }
+}
 
-    // The library reads up to the first NUL; a text holding one would be cut
-    // short. In UTF-8 only a zero byte decodes to NUL, and memchr finds it fast.
-    const bool utf8 = decoded.encoding == text_encoding::utf8 || decoded.encoding == text_encoding::utf8_with_mark;
-    const bool nul = utf8 ? std::memchr(bytes.data(), 0, bytes.size()) != nullptr
-                          : decoded.text.find(u'\0') != std::u16string::npos;
-    if (nul) {
-        decoded_text binary = failure("contains a NUL character (binary file, or UTF-16 without a byte-order mark?)");
-        binary.holds_nul = true;
-        return binary;
-    }
+decoded_text decode_text(std::string_view bytes, const code_page* legacy, bool ascii_in_legacy)
+{
+    decoded_text decoded;
+    decode_text_into(bytes, legacy, ascii_in_legacy, decoded);
     return decoded;
 }
 
-decoded_text decode_utf8(std::string_view bytes) { return decode_utf8_or(bytes, nullptr); }
+decoded_text decode_utf8(std::string_view bytes)
+{
+    decoded_text decoded;
+    decode_utf8_or(bytes, nullptr, false, decoded);
+    return decoded;
+}
 
 decoded_text read_text_file(const std::string& path, const code_page* legacy)
 {
-    std::string bytes;
+    byte_buffer bytes;
     const std::string error = read_file(path_of(path), bytes);
-    if (!error.empty()) return failure(error);
-    return decode_text(bytes, legacy);
+    if (!error.empty()) {
+        decoded_text failed;
+        fail(failed, error);
+        return failed;
+    }
+    return decode_text(bytes.view(), legacy);
 }
 
 std::string to_utf8(std::u16string_view text)

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "code_page.hpp"
+#include "reusable_buffer.hpp"
 
 // Reading source files into the UTF-16 text the library takes, and writing
 // its lines back out as UTF-8.
@@ -13,8 +14,11 @@
 // way. `legacy` is the code page the file was read in.
 enum class text_encoding { utf8, utf8_with_mark, utf16le, utf16be, legacy };
 
+// UTF-16 units, followed by a NUL as the library takes them.
+using unit_text = reusable_buffer<char16_t>;
+
 struct decoded_text {
-    std::u16string text;
+    unit_text text;
     std::string error;  // empty on success; otherwise what is wrong with the file
     text_encoding encoding = text_encoding::utf8;
     bool holds_nul = false;  // the error is a NUL in the text (a binary file, most likely)
@@ -22,8 +26,15 @@ struct decoded_text {
 
 // A byte-order mark decides (UTF-8, UTF-16LE or UTF-16BE; the mark itself is
 // not part of the text); without one, text that is valid UTF-8 is UTF-8, and
-// any other is read in `legacy` when one is given.
-decoded_text decode_text(std::string_view bytes, const code_page* legacy = nullptr);
+// any other is read in `legacy` when one is given. With `ascii_in_legacy`,
+// text without a mark that holds no byte from 0x80 up is read in `legacy`
+// too (it could be either, and its neighbours in a project of code page
+// files are in the code page). A zero byte in text without a UTF-16 mark
+// makes it binary (`holds_nul`), whatever its other bytes.
+decoded_text decode_text(std::string_view bytes, const code_page* legacy = nullptr, bool ascii_in_legacy = false);
+
+// The same into `decoded`, whose memory is used again.
+void decode_text_into(std::string_view bytes, const code_page* legacy, bool ascii_in_legacy, decoded_text& decoded);
 
 // UTF-8 as it stands, such as a command-line argument: a leading U+FEFF is
 // kept as part of the text.

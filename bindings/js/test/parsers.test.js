@@ -8,7 +8,11 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { readFile } from 'node:fs/promises';
+import { spawnSync } from 'node:child_process';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import { engineHasSimd, load } from '../src/node.js';
 import { bind, moduleFiles } from '../src/parsers.js';
@@ -403,5 +407,26 @@ describe('load', () => {
     it('gives the same object to every call for one module', async () => {
         assert.equal(await load(), await load());
         assert.equal((await load()).simd, engineHasSimd());
+    });
+});
+
+// npm pack runs the prepack check: without the modules it says which command
+// builds them, and exits 1, instead of failing on a missing file.
+describe('npm pack', () => {
+    const check = fileURLToPath(new URL('../scripts/check-modules.js', import.meta.url));
+    it('names the command that builds missing modules', async () => {
+        const empty = await mkdtemp(join(tmpdir(), 'corvale-no-modules-'));
+        try {
+            const run = spawnSync(process.execPath, [check, empty], { encoding: 'utf8' });
+            assert.equal(run.status, 1);
+            assert.match(run.stderr, /missing from .*\nBuild the modules first, from the project root: cmake --workflow --preset wasm\n$/);
+            assert.doesNotMatch(run.stderr, /ENOENT|\n\s+at /);
+        } finally {
+            await rm(empty, { recursive: true });
+        }
+    });
+    it('passes where the build put the modules', () => {
+        const run = spawnSync(process.execPath, [check], { encoding: 'utf8' });
+        assert.equal(run.status, 0, run.stderr);
     });
 });
