@@ -79,15 +79,16 @@ install(FILES
     DESTINATION ${CORVALE_INSTALL_CMAKEDIR}
     COMPONENT development)
 
-# pkg-config: prefix is found from the .pc file's own folder (${pcfiledir}),
-# so the file stays right when the prefix is chosen at install time
-# (cmake --install --prefix, CPack) or the tree is moved.
-if(IS_ABSOLUTE "${CORVALE_INSTALL_PKGCONFIGDIR}")
-    set(corvale_pc_prefix "${CMAKE_INSTALL_PREFIX}")
-else()
+# pkg-config: the .pc file names plain paths (prefix=/usr, libdir=${prefix}/lib/...),
+# from the prefix the files are installed under, so it is written at install
+# time (CorvaleInstallPkgConfig.cmake.in): `cmake --install --prefix` and the
+# Debian packages each get their own. An archive is unpacked wherever its user
+# chooses and has no such prefix: for CPack's archive generators
+# (packaging/debian/cpack_options.cmake sets CORVALE_RELOCATABLE_PKGCONFIG) the
+# prefix is found from the .pc file's own folder (${pcfiledir}).
+if(NOT IS_ABSOLUTE "${CORVALE_INSTALL_PKGCONFIGDIR}")
     file(RELATIVE_PATH corvale_pc_to_prefix /prefix/${CORVALE_INSTALL_PKGCONFIGDIR} /prefix)
     string(REGEX REPLACE "/$" "" corvale_pc_to_prefix "${corvale_pc_to_prefix}")
-    set(corvale_pc_prefix "\${pcfiledir}/${corvale_pc_to_prefix}")
 endif()
 foreach(kind IN ITEMS LIBDIR INCLUDEDIR)
     if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
@@ -97,9 +98,10 @@ foreach(kind IN ITEMS LIBDIR INCLUDEDIR)
     endif()
 endforeach()
 # The module name is lower case, as the libraries beside it in a system's
-# pkgconfig folder are named.
+# pkgconfig folder are named. The prefix is left for the install step.
+set(corvale_pc_prefix "@corvale_pc_prefix@")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/corvale-parsers.pc.in
-    ${PROJECT_BINARY_DIR}/corvale-parsers.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/corvale-parsers.pc
-    DESTINATION ${CORVALE_INSTALL_PKGCONFIGDIR}
-    COMPONENT development)
+    ${PROJECT_BINARY_DIR}/pkgconfig/corvale-parsers.pc.in @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/CorvaleInstallPkgConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/pkgconfig/install_pkgconfig.cmake @ONLY)
+install(SCRIPT ${PROJECT_BINARY_DIR}/pkgconfig/install_pkgconfig.cmake COMPONENT development)

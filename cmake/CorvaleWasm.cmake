@@ -58,6 +58,21 @@ foreach(variant "" _simd)
         VERBATIM)
 endforeach()
 
+# The npm package: the tarball `npm pack` makes of bindings/js with the two
+# modules, written into <build>/npm/ (the npm workflow preset).
+find_program(CORVALE_NPM npm)
+if(CORVALE_NPM)
+    set(npm_dir ${PROJECT_BINARY_DIR}/npm)
+    add_custom_target(corvale_npm_package
+        COMMAND ${CMAKE_COMMAND} -E rm -rf ${npm_dir}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${npm_dir}
+        COMMAND ${CORVALE_NPM} pack --silent --pack-destination ${npm_dir}
+        DEPENDS corvale_parsers corvale_parsers_simd
+        WORKING_DIRECTORY ${CORVALE_JS_PACKAGE_DIR}
+        COMMENT "Packing the npm package into ${npm_dir}"
+        VERBATIM)
+endif()
+
 # The package's tests under Node, on the modules just built.
 enable_testing()
 find_program(CORVALE_NODE NAMES node nodejs REQUIRED)

@@ -10,6 +10,7 @@
 #         -DVERSION=<x.y.z> -DLIBDIR=<lib dir under the prefix> -DMANDIR=<man dir under it>
 #         -DC_COMPILER=<cc>
 #         [-DGENERATOR=<generator>] [-DPKG_CONFIG=<pkg-config>] [-DEXAMPLE=<vb file>]
+#         [-DSYSROOT=<root the packages were unpacked into, PREFIX under it>]
 #         -P check_consumer.cmake
 function(run_checked)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -58,17 +59,46 @@ if(MODE STREQUAL "find_package")
 elseif(MODE STREQUAL "pkg-config")
     set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
     unset(ENV{PKG_CONFIG_LIBDIR})
+    # The files name the prefix they were installed as: for packages unpacked
+    # into a scratch root, the root is pkg-config's sysroot, as for a staged
+    # install, and pkg-config puts it in front of every path it prints.
+    set(installed_prefix ${prefix})
+    set(root "")
+    if(DEFINED SYSROOT)
+        set(ENV{PKG_CONFIG_SYSROOT_DIR} ${SYSROOT})
+        set(root ${SYSROOT})
+        string(LENGTH "${SYSROOT}" root_length)
+        string(SUBSTRING "${prefix}" ${root_length} -1 installed_prefix)
+    endif()
+    # /usr/include and /usr/lib... printed too, for the comparison below.
+    set(ENV{PKG_CONFIG_ALLOW_SYSTEM_CFLAGS} 1)
+    set(ENV{PKG_CONFIG_ALLOW_SYSTEM_LIBS} 1)
     run_checked(${PKG_CONFIG} --modversion corvale-parsers)
     string(STRIP "${run_output}" modversion)
     if(NOT modversion STREQUAL VERSION)
         message(FATAL_ERROR "pkg-config reports version ${modversion}, the project is ${VERSION}")
     endif()
+    # Plain paths, with nothing like lib/pkgconfig/../.. in them.
+    foreach(variable prefix libdir includedir)
+        run_checked(${PKG_CONFIG} --variable=${variable} corvale-parsers)
+        string(STRIP "${run_output}" ${variable})
+    endforeach()
+    foreach(expected "prefix=${root}${installed_prefix}" "libdir=${root}${installed_prefix}/${LIBDIR}"
+                     "includedir=${root}${installed_prefix}/include")
+        string(REGEX MATCH "^[a-z]+" variable "${expected}")
+        if(NOT "${variable}=${${variable}}" STREQUAL expected)
+            message(FATAL_ERROR "pkg-config --variable=${variable}: '${${variable}}', expected ${expected}")
+        endif()
+    endforeach()
     run_checked(${PKG_CONFIG} --cflags --libs corvale-parsers)
-    separate_arguments(pkg_flags UNIX_COMMAND "${run_output}")
+    string(STRIP "${run_output}" flags)
+    set(expected "-I${includedir} -L${libdir} -lCorvaleParsers")
+    if(NOT flags STREQUAL expected)
+        message(FATAL_ERROR "pkg-config --cflags --libs: '${flags}', expected '${expected}'")
+    endif()
+    separate_arguments(pkg_flags UNIX_COMMAND "${flags}")
     run_checked(${C_COMPILER} -std=c99 ${c_warnings} ${HOST_SOURCE}/host.c ${pkg_flags}
         -o ${WORK}/corvale_host)
-    run_checked(${PKG_CONFIG} --variable=libdir corvale-parsers)
-    string(STRIP "${run_output}" libdir)
     run_checked(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} ${WORK}/corvale_host)
     set(host_output "${run_output}")
 else()

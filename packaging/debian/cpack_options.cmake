@@ -6,3 +6,11 @@ if(CPACK_GENERATOR STREQUAL "DEB")
     # put in front of it.
     unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
 endif()
+# An archive is unpacked under any prefix: its pkg-config file finds the
+# prefix from its own folder (cmake/CorvaleInstallPkgConfig.cmake.in). The
+# packages installed under /usr name it plainly.
+if(CPACK_GENERATOR MATCHES "^(TGZ|TBZ2|TXZ|TZST|ZIP|7Z|STGZ)$")
+    set(ENV{CORVALE_RELOCATABLE_PKGCONFIG} 1)
+else()
+    unset(ENV{CORVALE_RELOCATABLE_PKGCONFIG})
+endif()

@@ -8,9 +8,15 @@ namespace Corvale
     // UTF-16 (CharSet.Unicode), which is what the library reads.
     internal static class NativeMethods
     {
-        // CorvaleParsers.dll on Windows; Mono and .NET look for
-        // libCorvaleParsers.so elsewhere.
+        // CorvaleParsers.dll on Windows; elsewhere .NET looks for
+        // libCorvaleParsers.so, and Mono for what Corvale.dll.config maps the
+        // name to (the SONAME, libCorvaleParsers.so.0).
         internal const string Library = "CorvaleParsers";
+
+        // What the loader was asked for, for the message when it finds nothing.
+        internal const string FileNames =
+            "CorvaleParsers.dll on Windows, libCorvaleParsers.so.0 (Mono, through Corvale.dll.config) " +
+            "or libCorvaleParsers.so (.NET) on Linux";
 
         // The address of the library's result list, shared by the process.
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl, CharSet = CharSet.Unicode)]

@@ -15,8 +15,10 @@ namespace Corvale
     /// <remarks>
     /// A null argument is an <see cref="ArgumentNullException"/>, a text
     /// holding a NUL character (where the library would stop reading) an
-    /// <see cref="ArgumentException"/>, and a library that could not obtain
-    /// memory an <see cref="OutOfMemoryException"/>.
+    /// <see cref="ArgumentException"/>, a library that could not obtain
+    /// memory an <see cref="OutOfMemoryException"/>, and a library that
+    /// could not be found a <see cref="DllNotFoundException"/> naming the
+    /// files looked for.
     /// </remarks>
     public static class Parsers
     {
@@ -48,11 +50,27 @@ namespace Corvale
             Require(find, "find");
             Require(with, "with");
             if (find.Length == 0) return text;
-            using (ReplacedText result = NativeMethods.replace(text, find, with))
+            using (ReplacedText result = Loaded(() => NativeMethods.replace(text, find, with)))
             {
                 if (result.IsInvalid)
                     throw new OutOfMemoryException("CorvaleParsers could not obtain memory for the replacement.");
                 return result.Read();
+            }
+        }
+
+        // The runtime's own message names only "CorvaleParsers"; the host's
+        // user needs the file to install or to put on the search path.
+        private static T Loaded<T>(Func<T> call)
+        {
+            try
+            {
+                return call();
+            }
+            catch (DllNotFoundException notFound)
+            {
+                throw new DllNotFoundException(
+                    "The CorvaleParsers library could not be loaded: looked for " + NativeMethods.FileNames +
+                    ", beside the host and on the loader's search path (" + notFound.Message + ")", notFound);
             }
         }
 
@@ -62,7 +80,7 @@ namespace Corvale
             ScanLock.Enter();
             try
             {
-                IntPtr list = scanner(text);
+                IntPtr list = Loaded(() => scanner(text));
                 if (list == IntPtr.Zero)
                     throw new OutOfMemoryException("CorvaleParsers could not obtain memory for the scan.");
                 // Element 0 is the count, elements 1 to count the lines; the

@@ -2,7 +2,8 @@
 // NUnit tests of the binding, run by TestRunner.exe under Mono: those without
 // a category against the library, those of the category StandIn against the
 // stand-in library, whose calls fail on demand (each run finds its library by
-// name through LD_LIBRARY_PATH).
+// name through LD_LIBRARY_PATH), those of the category Missing where no
+// library is to be found.
 using System;
 using System.Diagnostics;
 using System.Linq;
@@ -139,6 +140,27 @@ namespace Corvale.Tests
         {
             Assert.Throws<ArgumentException>(() => Parsers.ParseVb("Sub A()\0\nSub B()\n"));
             Assert.Throws<ArgumentException>(() => Parsers.Replace("a", "a\0", "b"));
+        }
+    }
+
+    [TestFixture, Category("Missing")]
+    public class MissingLibrary
+    {
+        // Run where the loader finds no library by any of its names.
+        [Test]
+        public void The_exception_names_the_files_looked_for()
+        {
+            var calls = new Tuple<string, TestDelegate>[]
+            {
+                Tuple.Create<string, TestDelegate>("ParseVb", () => Parsers.ParseVb("Sub A()\n")),
+                Tuple.Create<string, TestDelegate>("Replace", () => Parsers.Replace("a b", "a", "c")),
+            };
+            foreach (var call in calls)
+            {
+                var error = Assert.Throws<DllNotFoundException>(call.Item2, call.Item1);
+                StringAssert.Contains("libCorvaleParsers.so.0", error.Message, call.Item1);
+                StringAssert.Contains("CorvaleParsers.dll", error.Message, call.Item1);
+            }
         }
     }
 

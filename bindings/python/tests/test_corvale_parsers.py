@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Unit tests of the package: `python3 -m unittest discover -s tests` in
-bindings/python, with the package importable (installed, or src on PYTHONPATH)
-and CORVALE_LIBRARY naming the library to test.
+bindings/python, with the package importable: installed from a wheel, which
+carries its library, or from src on PYTHONPATH with CORVALE_LIBRARY naming the
+library to test.
 
 They check what crosses the boundary: UTF-16 in, the copied result list and
 the returned text out, and the errors raised for texts the library cannot
@@ -11,13 +12,15 @@ package against the stand-in library, whose calls fail on demand.
 
 import ctypes
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import threading
 import unittest
 
 import corvale_parsers
-from corvale_parsers import parse_c, parse_vb, replace
+from corvale_parsers import _library, parse_c, parse_vb, replace
 
 FACE = "\N{GRINNING FACE}"  # outside the BMP: a surrogate pair of two units
 SCRIPT_X = "\N{MATHEMATICAL SCRIPT CAPITAL X}"
@@ -108,22 +111,93 @@ class Refusals(unittest.TestCase):
             with self.subTest(name):
                 self.assertRaises(error, call)
 
-    @unittest.skipUnless(sys.platform.startswith("linux") and os.environ.get("CORVALE_LIBRARY"),
-                         "the loader's search is tried on Linux, beside CORVALE_LIBRARY")
-    def test_without_corvale_library_the_loader_finds_the_soname(self):
-        environment = dict(os.environ, LD_LIBRARY_PATH=os.path.dirname(os.environ["CORVALE_LIBRARY"]))
-        del environment["CORVALE_LIBRARY"]
-        found = subprocess.run(
-            [sys.executable, "-c", "import corvale_parsers; print(corvale_parsers.Library().path, "
-                                   "corvale_parsers.parse_vb('Sub A()\\n'))"],
-            env=environment, capture_output=True, text=True, check=True)
-        self.assertEqual(found.stdout.split(), ["libCorvaleParsers.so.0", "[1]"])
-
     def test_a_missing_library_names_its_path(self):
         missing = os.path.join(os.path.dirname(__file__), "no-such-library.so")
         with self.assertRaises(OSError) as raised:
             corvale_parsers.Library(missing)
         self.assertIn("no-such-library", str(raised.exception))
+
+
+# The library these tests scan with: the one CORVALE_LIBRARY names, or else the
+# copy inside the installed package (a wheel's).
+REAL_LIBRARY = os.environ.get("CORVALE_LIBRARY") or (
+    _library.BUNDLED_LIBRARY if os.path.exists(_library.BUNDLED_LIBRARY) else None)
+
+
+@unittest.skipUnless(sys.platform.startswith("linux") and REAL_LIBRARY,
+                     "the loader's search is tried on Linux, with a library to bundle")
+class LibraryLookup(unittest.TestCase):
+    """Which file a fresh interpreter loads: a copy of the package, with or
+    without a library inside it, imported in a process of its own."""
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+        self.package = os.path.join(self.folder.name, "site", "corvale_parsers")
+        shutil.copytree(os.path.dirname(corvale_parsers.__file__), self.package,
+                        ignore=shutil.ignore_patterns("__pycache__", _library.LIBRARY_NAME))
+        # A folder the system's loader is pointed at, holding the library by its SONAME.
+        self.system = os.path.join(self.folder.name, "system")
+        os.mkdir(self.system)
+        shutil.copy(REAL_LIBRARY, os.path.join(self.system, _library.LIBRARY_NAME))
+        self.override = os.path.join(self.folder.name, "override", "libCorvaleParsers.so")
+        os.mkdir(os.path.dirname(self.override))
+        shutil.copy(REAL_LIBRARY, self.override)
+
+    def bundle(self, content):
+        with open(os.path.join(self.package, _library.LIBRARY_NAME), "wb") as library:
+            library.write(content)
+        return os.path.join(self.package, _library.LIBRARY_NAME)
+
+    def loaded(self, override=None):
+        """What Library() loads in the copy of the package, and its answer to a scan."""
+        environment = {k: v for k, v in os.environ.items() if k != "CORVALE_LIBRARY"}
+        environment.update(PYTHONPATH=os.path.dirname(self.package), LD_LIBRARY_PATH=self.system,
+                           PYTHONDONTWRITEBYTECODE="1")
+        if override:
+            environment["CORVALE_LIBRARY"] = override
+        return subprocess.run(
+            [sys.executable, "-c", "import corvale_parsers\n"
+             "try:\n    print(corvale_parsers.Library().path, corvale_parsers.parse_vb('Sub A()\\n'))\n"
+             "except OSError as error:\n    print('OSError:', error)"],
+            env=environment, capture_output=True, text=True, check=True, cwd=self.folder.name).stdout.strip()
+
+    def test_the_order_of_the_search(self):
+        with open(REAL_LIBRARY, "rb") as library:
+            real = library.read()
+        cases = [
+            ("no copy inside: the system's, by its SONAME", None, None, f"{_library.LIBRARY_NAME} [1]"),
+            ("the copy inside before the system's", real, None, "{bundled} [1]"),
+            ("CORVALE_LIBRARY before the copy inside", real, self.override, f"{self.override} [1]"),
+            ("CORVALE_LIBRARY without a copy inside", None, self.override, f"{self.override} [1]"),
+        ]
+        for name, bundled, override, expected in cases:
+            with self.subTest(name):
+                path = self.bundle(bundled) if bundled else None
+                if not bundled and os.path.exists(os.path.join(self.package, _library.LIBRARY_NAME)):
+                    os.remove(os.path.join(self.package, _library.LIBRARY_NAME))
+                self.assertEqual(self.loaded(override), expected.replace("{bundled}", str(path)))
+
+    def test_a_library_that_cannot_load_is_named_with_the_override(self):
+        # The system's library stays reachable: a bad file is reported, not passed over.
+        windows_dll = b"MZ" + bytes(510)
+        cases = [
+            ("a copy inside built for another platform", lambda: (self.bundle(windows_dll), None)),
+            ("CORVALE_LIBRARY naming a missing file",
+             lambda: (os.path.join(self.folder.name, "missing.so"),) * 2),
+        ]
+        for name, arrange in cases:
+            with self.subTest(name):
+                tried, override = arrange()
+                answer = self.loaded(override)
+                self.assertTrue(answer.startswith("OSError:"), answer)
+                self.assertIn(tried, answer)
+                self.assertIn("CORVALE_LIBRARY", answer)
+
+    @unittest.skipUnless(os.path.exists(_library.BUNDLED_LIBRARY) and not os.environ.get("CORVALE_LIBRARY"),
+                         "the package carries no library, or CORVALE_LIBRARY overrides it")
+    def test_an_installed_wheel_loads_its_own_copy(self):
+        self.assertEqual(corvale_parsers.Library().path, _library.BUNDLED_LIBRARY)
 
 
 STAND_IN = os.environ.get("CORVALE_STAND_IN_LIBRARY")

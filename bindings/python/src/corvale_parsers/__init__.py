@@ -10,8 +10,10 @@
     'int b = a1 + b;'
 
 The shared library is the file named by the CORVALE_LIBRARY environment
-variable when it is set, and otherwise the one the platform's own search
-finds (see corvale_parsers._library); Library(path) loads a given file.
+variable when it is set, else the copy inside the package (a wheel carries
+one), else the one the platform's own search finds (see
+corvale_parsers._library); Library(path) loads a given file. A named or
+bundled file that cannot be loaded is an OSError that names it.
 
 Threads: the scanners share one result list inside the library. Every scan
 made through this package runs under one lock, held until the list has been
@@ -168,7 +170,7 @@ _default: Optional[Library] = None
 _default_lock = threading.Lock()
 
 
-def _library() -> Library:
+def _default_library() -> Library:
     global _default
     with _default_lock:
         if _default is None:
@@ -178,12 +180,12 @@ def _library() -> Library:
 
 def parse_vb(text: str) -> list[int]:
     """Lines (1-based) on which Visual Basic procedures begin in text."""
-    return _library().parse_vb(text)
+    return _default_library().parse_vb(text)
 
 
 def parse_c(text: str) -> list[int]:
     """Lines (1-based) on which C, C++ and C# function bodies open in text."""
-    return _library().parse_c(text)
+    return _default_library().parse_c(text)
 
 
 def replace(text: str, find: str, with_: str) -> str:
@@ -194,4 +196,4 @@ def replace(text: str, find: str, with_: str) -> str:
     letter, a digit or an underscore, as the library classifies units). An
     empty find gives the text back.
     """
-    return _library().replace(text, find, with_)
+    return _default_library().replace(text, find, with_)
