@@ -4,8 +4,9 @@
 
     check_markdown_links.py ROOT
 
-Walks ROOT for *.md files (leaving out hidden folders, node_modules and
-build trees, which hold a CMakeCache.txt) and checks each inline link and
+Takes the *.md files of ROOT that git tracks or would track, where ROOT is
+a checkout, or else walks ROOT for them (leaving out hidden folders,
+node_modules and build trees, which hold a CMakeCache.txt), and checks each inline link and
 image, `[text](target)`, and each reference definition, `[label]: target`,
 outside code: a relative target must name a file or folder that exists, and
 an `#anchor`, alone or after a Markdown file's path, must name a heading of
@@ -17,6 +18,7 @@ if there was any.
 """
 import os
 import re
+import subprocess
 import sys
 import urllib.parse
 
@@ -88,6 +90,21 @@ def link_targets(lines):
 
 
 def markdown_files(root):
+    # In a checkout, the files git would track: the project's own pages,
+    # never copies or downloads that happen to lie in an ignored folder.
+    if os.path.exists(os.path.join(root, ".git")):
+        try:
+            listed = subprocess.run(
+                ["git", "-C", root, "ls-files", "-z", "--cached", "--others", "--exclude-standard", "--", "*.md"],
+                check=True, capture_output=True).stdout
+        except (OSError, subprocess.CalledProcessError):
+            listed = None
+        if listed is not None:
+            for name in sorted(set(os.fsdecode(n) for n in listed.split(b"\0") if n)):
+                path = os.path.join(root, name)
+                if os.path.isfile(path):
+                    yield path
+            return
     for folder, subfolders, files in os.walk(root):
         subfolders[:] = sorted(
             name for name in subfolders
