@@ -72,8 +72,8 @@ inline std::size_t unit_or_nul(const unit* text, std::size_t from, unit key) noe
 
 // One unit at a time from p, copying each unit passed while there is room.
 inline search_and_copy one_at_a_time(const unit* text, std::size_t from, std::size_t p, candidate_checks& checks,
-                              unit* copy_to, std::size_t copy_limit, std::size_t copied,
-                              unit_finder find_unit = unit_or_nul) noexcept
+                                     unit* copy_to, std::size_t copy_limit, std::size_t copied,
+                                     unit_finder find_unit = unit_or_nul) noexcept
 {
     for (; text[p] != nul; ++p) {
         switch (checks.at(text, p)) {

@@ -62,21 +62,15 @@ struct avx2_vector {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(a));
     }
     CORVALE_TARGET_AVX2 static std::uint32_t equal_lanes(type a, type b) { return mask(eq(a, b)); }
-    // A group's mask from its vectors of lanes (each lane's top bit), built
-    // vector by vector in the group's order: `with_lanes` adds vector k to
-    // the parts so far, `group_mask_of` gives the mask. Each vector's mask
-    // is taken as it comes, so that no vector waits in a register for the
-    // others.
+    // A group's mask, vector by vector, as SSE2 builds it (see sse2_vector).
     using group_mask_parts = std::uint64_t;
     CORVALE_TARGET_AVX2 static group_mask_parts with_lanes(group_mask_parts parts, std::size_t k, type lanes)
     {
-        // (A compound assignment: with `return parts | ...` GCC 12 keeps more
-        // vectors in registers in the loops that call this, and spills.)
         parts |= std::uint64_t{mask(lanes)} << (k * 32);
         return parts;
     }
     static std::uint64_t group_mask_of(group_mask_parts parts) { return parts; }
-CORVALE_TARGET_AVX2 static bool any(type a) { return _mm256_testz_si256(a, a) == 0; }
+    CORVALE_TARGET_AVX2 static bool any(type a) { return _mm256_testz_si256(a, a) == 0; }
     CORVALE_TARGET_AVX2 static unsigned count(std::uint64_t bits)
     {
         return static_cast<unsigned>(std::popcount(bits));

@@ -432,9 +432,9 @@ CORVALE_GROUP_TARGET inline std::uint64_t loaded_lanes_holding(const loaded_grou
 }
 
 // The lanes holding each of `Units` in `unit_masks` (ASCII units; a small
-// letter also as its capital), those holding an ASCII word unit, and those holding a unit from
-// 0x7F up, whose class the packed bytes do not show. (V is `vector`, as for
-// looked_up_stops.)
+// letter also as its capital), those holding an ASCII word unit, and those
+// holding a unit from 0x7F up, whose class the packed bytes do not show. (V
+// is `vector`, as for looked_up_stops.)
 template <class V, unit... Units>
 CORVALE_GROUP_TARGET inline void lanes_of_units(const loaded_group& g, std::uint64_t* unit_masks, std::uint64_t& words,
                                                 std::uint64_t& unknown)

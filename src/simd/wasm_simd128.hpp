@@ -73,21 +73,15 @@ struct wasm_simd128_vector {
     static type fold(type a) { return wasm_v128_or(a, splat(0x20)); }
     static std::uint32_t mask(type a) { return wasm_i8x16_bitmask(a); }
     static std::uint32_t equal_lanes(type a, type b) { return mask(eq(a, b)); }
-    // A group's mask from its vectors of lanes (each lane's top bit), built
-    // vector by vector in the group's order: `with_lanes` adds vector k to
-    // the parts so far, `group_mask_of` gives the mask. Each vector's mask
-    // is taken as it comes, so that no vector waits in a register for the
-    // others.
+    // A group's mask, vector by vector, as SSE2 builds it (see sse2_vector).
     using group_mask_parts = std::uint64_t;
     static group_mask_parts with_lanes(group_mask_parts parts, std::size_t k, type lanes)
     {
-        // (A compound assignment: with `return parts | ...` GCC 12 keeps more
-        // vectors in registers in the loops that call this, and spills.)
         parts |= std::uint64_t{mask(lanes)} << (k * 16);
         return parts;
     }
     static std::uint64_t group_mask_of(group_mask_parts parts) { return parts; }
-static bool any(type a) { return wasm_v128_any_true(a); }
+    static bool any(type a) { return wasm_v128_any_true(a); }
     static unsigned count(std::uint64_t bits) { return static_cast<unsigned>(std::popcount(bits)); }
     // No carry-less multiplication: the shifts of bits.hpp.
     static std::uint64_t prefix_xor(std::uint64_t bits) { return corvale::prefix_xor(bits); }
