@@ -77,6 +77,7 @@ async function measure(label, languageId, text) {
         + `p99 ${quantile(times, 0.99).toFixed(2)} ms, max ${times.at(-1).toFixed(2)} ms (${timedEdits} edits)`);
 }
 
-const languageOf = (path) => ({ '.bas': 'vb', '.cls': 'vb', '.frm': 'vb', '.ctl': 'vb', '.vb': 'vb', '.cs': 'csharp', '.c': 'c' })[extname(path)] ?? 'cpp';
+// A language id of the file's scanner, as the server reads it.
+const languageOf = (path) => (scannerOfFile(path) === 'vb' ? 'vb' : 'cpp');
 await measure(largest.slice(corpus.length + 1), languageOf(largest), decodeSource(readFileSync(largest)));
 await measure('10 MB of the corpus\'s C, C++ and C# files', 'cpp', tenMegabytes());
