@@ -14,7 +14,7 @@ import { TextDocument } from 'vscode-languageserver-textdocument';
 import { load } from 'corvale-parsers';
 
 import { documentSymbols } from './document_symbols.js';
-import { fileExtensions, scannerFor } from './languages.js';
+import { scannerFor, sourceFilesGlob } from './languages.js';
 import { MessageFraming } from './message_framing.js';
 import { replacedOffsets, wordAt } from './rename.js';
 import { reportedLines, scannedText } from './scanned_text.js';
@@ -89,8 +89,7 @@ export function startServer(input, output) {
 
     connection.onInitialized(() => {
         if (watchesFiles) {
-            const pattern = `**/*.{${fileExtensions.map((extension) => extension.slice(1)).join(',')}}`;
-            connection.client.register(DidChangeWatchedFilesNotification.type, { watchers: [{ globPattern: pattern }] });
+            connection.client.register(DidChangeWatchedFilesNotification.type, { watchers: [{ globPattern: sourceFilesGlob }] });
         }
         if (followsFolders) {
             connection.workspace.onDidChangeWorkspaceFolders(async () => {
