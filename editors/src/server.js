@@ -71,7 +71,7 @@ export function startServer(input, output) {
         parsers = await load();
         isWordUnit = wordUnits(parsers);
         const folders = params.workspaceFolders?.map((folder) => folder.uri) ?? (params.rootUri ? [params.rootUri] : []);
-        workspace.setFolders(folders.filter((uri) => uri.startsWith('file:')));
+        workspace.setFolders(folders);
         watchesFiles = params.capabilities.workspace?.didChangeWatchedFiles?.dynamicRegistration === true;
         followsFolders = params.capabilities.workspace?.workspaceFolders === true;
         nestsSymbols = params.capabilities.textDocument?.documentSymbol?.hierarchicalDocumentSymbolSupport === true;
@@ -94,7 +94,7 @@ export function startServer(input, output) {
         if (followsFolders) {
             connection.workspace.onDidChangeWorkspaceFolders(async () => {
                 const folders = (await connection.workspace.getWorkspaceFolders()) ?? [];
-                workspace.setFolders(folders.map((folder) => folder.uri).filter((uri) => uri.startsWith('file:')));
+                workspace.setFolders(folders.map((folder) => folder.uri));
             });
         }
     });
