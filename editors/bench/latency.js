@@ -34,16 +34,12 @@ const files = readdirSync(corpus, { recursive: true })
 const largest = files.reduce((best, path) => (statSync(path).size > statSync(best).size ? path : best));
 
 function tenMegabytes() {
+    const texts = files.filter((file) => scannerOfFile(file) === 'c').map((path) => {
+        const text = decodeSource(readFileSync(path));
+        return text.endsWith('\n') ? text : `${text}\n`;
+    });
     const pieces = [];
-    let units = 0;
-    for (let round = 0; units < 10e6; ++round) {
-        for (const path of files.filter((file) => scannerOfFile(file) === 'c')) {
-            const text = decodeSource(readFileSync(path));
-            pieces.push(text.endsWith('\n') ? text : `${text}\n`);
-            units += pieces.at(-1).length;
-            if (units >= 10e6) break;
-        }
-    }
+    for (let units = 0; units < 10e6; units += pieces.at(-1).length) pieces.push(texts[pieces.length % texts.length]);
     return pieces.join('');
 }
 
@@ -77,6 +73,7 @@ async function measure(label, languageId, text) {
         + `p99 ${quantile(times, 0.99).toFixed(2)} ms, max ${times.at(-1).toFixed(2)} ms (${timedEdits} edits)`);
 }
 
-const languageOf = (path) => ({ '.bas': 'vb', '.cls': 'vb', '.frm': 'vb', '.ctl': 'vb', '.vb': 'vb', '.cs': 'csharp', '.c': 'c' })[extname(path)] ?? 'cpp';
+// A language id of the file's scanner, as the server reads it.
+const languageOf = (path) => (scannerOfFile(path) === 'vb' ? 'vb' : 'cpp');
 await measure(largest.slice(corpus.length + 1), languageOf(largest), decodeSource(readFileSync(largest)));
 await measure('10 MB of the corpus\'s C, C++ and C# files', 'cpp', tenMegabytes());

@@ -17,7 +17,9 @@ const scannerOfExtension = new Map([
 ]);
 
 export const languageIds = [...scannerOfLanguageId.keys()];
-export const fileExtensions = [...scannerOfExtension.keys()];
+// The files a scanner reads as one glob, for the client's file watcher and
+// document selector: **/*.{bas,cls,...}.
+export const sourceFilesGlob = `**/*.{${[...scannerOfExtension.keys()].map((extension) => extension.slice(1)).join(',')}}`;
 
 function extensionOf(pathOrUri) {
     const name = pathOrUri.slice(pathOrUri.lastIndexOf('/') + 1);

@@ -14,7 +14,7 @@ import { TextDocument } from 'vscode-languageserver-textdocument';
 import { load } from 'corvale-parsers';
 
 import { documentSymbols } from './document_symbols.js';
-import { fileExtensions, scannerFor } from './languages.js';
+import { scannerFor, sourceFilesGlob } from './languages.js';
 import { MessageFraming } from './message_framing.js';
 import { replacedOffsets, wordAt } from './rename.js';
 import { reportedLines, scannedText } from './scanned_text.js';
@@ -71,7 +71,7 @@ export function startServer(input, output) {
         parsers = await load();
         isWordUnit = wordUnits(parsers);
         const folders = params.workspaceFolders?.map((folder) => folder.uri) ?? (params.rootUri ? [params.rootUri] : []);
-        workspace.setFolders(folders.filter((uri) => uri.startsWith('file:')));
+        workspace.setFolders(folders);
         watchesFiles = params.capabilities.workspace?.didChangeWatchedFiles?.dynamicRegistration === true;
         followsFolders = params.capabilities.workspace?.workspaceFolders === true;
         nestsSymbols = params.capabilities.textDocument?.documentSymbol?.hierarchicalDocumentSymbolSupport === true;
@@ -89,13 +89,12 @@ export function startServer(input, output) {
 
     connection.onInitialized(() => {
         if (watchesFiles) {
-            const pattern = `**/*.{${fileExtensions.map((extension) => extension.slice(1)).join(',')}}`;
-            connection.client.register(DidChangeWatchedFilesNotification.type, { watchers: [{ globPattern: pattern }] });
+            connection.client.register(DidChangeWatchedFilesNotification.type, { watchers: [{ globPattern: sourceFilesGlob }] });
         }
         if (followsFolders) {
             connection.workspace.onDidChangeWorkspaceFolders(async () => {
                 const folders = (await connection.workspace.getWorkspaceFolders()) ?? [];
-                workspace.setFolders(folders.map((folder) => folder.uri).filter((uri) => uri.startsWith('file:')));
+                workspace.setFolders(folders.map((folder) => folder.uri));
             });
         }
     });

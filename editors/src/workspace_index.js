@@ -22,8 +22,9 @@ export class WorkspaceIndex {
         this.files = null; // path -> { uri, symbols } (symbols null: to be read)
     }
 
+    /** The folders to list: those of `folderUris` on disk (file: URIs). */
     setFolders(folderUris) {
-        this.folders = folderUris.map((uri) => fileURLToPath(uri));
+        this.folders = folderUris.filter((uri) => uri.startsWith('file:')).map((uri) => fileURLToPath(uri));
         this.files = null;
     }
 

@@ -9,13 +9,12 @@ let client;
 
 async function activate(context) {
     // The server's own lists, so that the two never disagree.
-    const { languageIds, fileExtensions } = await import('corvale-language-server/src/languages.js');
+    const { languageIds, sourceFilesGlob } = await import('corvale-language-server/src/languages.js');
     const server = require.resolve('corvale-language-server/bin/corvale-language-server.js');
-    const extensions = fileExtensions.map((extension) => extension.slice(1)).join(',');
     const documentSelector = [
         ...languageIds.map((language) => ({ scheme: 'file', language })),
         ...languageIds.map((language) => ({ scheme: 'untitled', language })),
-        { scheme: 'file', pattern: `**/*.{${extensions}}` },
+        { scheme: 'file', pattern: sourceFilesGlob },
     ];
     const run = { module: server, transport: TransportKind.stdio };
     client = new LanguageClient('corvale', 'Corvale', { run, debug: run }, { documentSelector });
