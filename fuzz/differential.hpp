@@ -11,14 +11,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "frame/memory.hpp"
 #include "frame/result_list.hpp"
 #include "frame/scan_frame.hpp"
-#include <span>
-
 #include "fuzz_input.hpp"
 #include "simd/instruction_sets.hpp"
 #include "text/unit.hpp"

@@ -78,16 +78,6 @@ protected:
         return std::string(text.begin(), text.end());
     }
 
-    static long write_fd(int file, const std::string& bytes)
-    {
-#if defined(_WIN32)
-        (void)file, (void)bytes;
-        return -1;
-#else
-        return static_cast<long>(::write(file, bytes.data(), bytes.size()));
-#endif
-    }
-
     static std::string read(const fs::path& path)
     {
         std::ifstream file(path, std::ios::binary);
@@ -481,7 +471,7 @@ TEST_F(CommandLine, RenameInPlaceRefusesWhatIsNotARegularFile)
     const int held = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
     ASSERT_GE(held, 0);
     const std::string data = "Sub foo()\n";
-    ASSERT_EQ(write_fd(held, data), static_cast<long>(data.size()));
+    ASSERT_EQ(::write(held, data.data(), data.size()), static_cast<ssize_t>(data.size()));
     fs::create_symlink("p.bas", folder_ / "link.bas");
     fs::create_directory(folder_ / "folder.bas");
     const struct {

@@ -449,11 +449,8 @@ TEST(Differential, ReplacementSearchPathsAgreeWithTheReference)
     };
     for (const auto& c : cases) {
         for (const std::size_t lane : {0, 1, 7, 15, 16, 31, 63}) {
-            std::vector<unit> storage(c.text.size() + 128);
-            const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
-            unit* text = storage.data() + (((address + 127) & ~std::uintptr_t{127}) - address) / sizeof(unit) + lane;
-            std::copy(c.text.begin(), c.text.end(), text);
-            text[c.text.size()] = nul;
+            const placed_text placed(c.text, lane);
+            const unit* text = placed.get();
             const replacement_trace expected = traced(
                 [&] { return replacement::reference::replace_whole_words(text, c.find.c_str(), c.with.c_str()); });
             for (const instruction_set set : sets_to_compare()) {
@@ -491,19 +488,15 @@ TEST(Differential, ReplacementEndingInAnOccurrenceInsideAWordGrowsAsTheReference
                 const std::u16string text =
                     before + std::u16string(output - output_before - word.find.size() - 1, u' ') + u"x" + word.find;
                 for (const std::size_t lane : {0, 1, 17}) {
-                    std::vector<unit> storage(text.size() + 128);
-                    const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
-                    unit* placed =
-                        storage.data() + (((address + 127) & ~std::uintptr_t{127}) - address) / sizeof(unit) + lane;
-                    std::copy(text.begin(), text.end(), placed);
-                    placed[text.size()] = nul;
+                    const placed_text placed(text, lane);
                     const replacement_trace expected = traced([&] {
-                        return replacement::reference::replace_whole_words(placed, word.find.c_str(), word.with.c_str());
+                        return replacement::reference::replace_whole_words(placed.get(), word.find.c_str(),
+                                                                           word.with.c_str());
                     });
                     for (const instruction_set set : sets_to_compare()) {
                         const replacement_trace found = traced([&] {
-                            return replacement::replace_whole_words_with(placed, word.find.c_str(), word.with.c_str(),
-                                                                         set);
+                            return replacement::replace_whole_words_with(placed.get(), word.find.c_str(),
+                                                                         word.with.c_str(), set);
                         });
                         const auto where = ::testing::Message()
                                            << "find " << word.find.size() << " units, with " << word.with.size()

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The program's own pieces of reading source files: the vector widening of
 // ASCII and the LF counting against their scalar forms, UTF-8 decoding
-// around them, and the name patterns of --exclude and of Windows wildcards.
+// around them, the buffers it decodes into, and the name patterns of
+// --exclude and of Windows wildcards.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ascii_widen.hpp"
@@ -89,6 +91,26 @@ TEST(TextDecoding, ZeroBytesMakeATextBinary)
         EXPECT_EQ(decoded.holds_nul, c.binary) << c.name << ": " << decoded.error;
         EXPECT_EQ(decoded.error.empty(), !c.binary) << c.name << ": " << decoded.error;
     }
+}
+
+// A buffer moved from is empty and takes a file again, as a fresh one does.
+TEST(ReusableBuffer, MovedFromIsEmptyAndTakesNewContents)
+{
+    unit_text first;
+    first.assign(u"Sub A()", 7);
+    unit_text second(std::move(first));
+    EXPECT_EQ(second.view(), u"Sub A()");
+    EXPECT_EQ(first.size(), 0U);
+    EXPECT_EQ(first.view(), u"");
+    first.assign(u"End", 3);
+    EXPECT_EQ(first.view(), u"End");
+    EXPECT_EQ(first.c_str()[3], u'\0');
+
+    second = std::move(first);
+    EXPECT_EQ(second.view(), u"End");
+    EXPECT_TRUE(first.empty());
+    first.assign(u"x", 1);
+    EXPECT_EQ(first.view(), u"x");
 }
 
 TEST(Utf8Decoding, NonAsciiBetweenVectorRuns)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 // Memory for a file's bytes or decoded units that keeps its capacity from one
 // file to the next and is never zero-filled: the read or the decoding writes
@@ -15,15 +16,27 @@ template <typename T>
 class reusable_buffer {
 public:
     reusable_buffer() = default;
-    reusable_buffer(const T* elements, std::size_t count) { assign(elements, count); }
     reusable_buffer(const reusable_buffer& other) { assign(other.data(), other.size()); }
     reusable_buffer& operator=(const reusable_buffer& other)
     {
         if (this != &other) assign(other.data(), other.size());
         return *this;
     }
-    reusable_buffer(reusable_buffer&&) noexcept = default;
-    reusable_buffer& operator=(reusable_buffer&&) noexcept = default;
+    // The moved-from buffer is left empty, without memory, and may be used again.
+    reusable_buffer(reusable_buffer&& other) noexcept
+        : elements_(std::move(other.elements_)), size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0))
+    {
+    }
+    reusable_buffer& operator=(reusable_buffer&& other) noexcept
+    {
+        if (this != &other) {
+            elements_ = std::move(other.elements_);
+            size_ = std::exchange(other.size_, 0);
+            capacity_ = std::exchange(other.capacity_, 0);
+        }
+        return *this;
+    }
 
     // Room for `count` elements, the first size() of which are kept; the rest
     // hold whatever they held.

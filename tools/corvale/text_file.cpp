@@ -15,6 +15,13 @@ void fail(decoded_text& decoded, std::string message)
     decoded.error = std::move(message);
 }
 
+// The library reads up to the first NUL; a text holding one would be cut short.
+void fail_binary(decoded_text& decoded)
+{
+    fail(decoded, "contains a NUL character (binary file, or UTF-16 without a byte-order mark?)");
+    decoded.holds_nul = true;
+}
+
 void decode_utf16(std::string_view bytes, bool big_endian, decoded_text& decoded)
 {
     if (bytes.size() % 2 != 0) return fail(decoded, "UTF-16 text with an odd number of bytes");
@@ -118,14 +125,9 @@ void decode_text_into(std::string_view bytes, const code_page* legacy, bool asci
     decoded.encoding = text_encoding::utf8;
     const bool utf16le = bytes.starts_with("\xFF\xFE");
     const bool utf16be = bytes.starts_with("\xFE\xFF");
-    // The library reads up to the first NUL; a text holding one would be cut
-    // short. Outside UTF-16 only a zero byte decodes to NUL: it is looked for
-    // before decoding, as a binary file may well be no valid text at all.
-    if (!utf16le && !utf16be && std::memchr(bytes.data(), 0, bytes.size()) != nullptr) {
-        fail(decoded, "contains a NUL character (binary file, or UTF-16 without a byte-order mark?)");
-        decoded.holds_nul = true;
-        return;
-    }
+    // Outside UTF-16 only a zero byte decodes to NUL: it is looked for before
+    // decoding, as a binary file may well be no valid text at all.
+    if (!utf16le && !utf16be && std::memchr(bytes.data(), 0, bytes.size()) != nullptr) return fail_binary(decoded);
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         decode_utf8_or(bytes.substr(3), nullptr, false, decoded);
         decoded.encoding = text_encoding::utf8_with_mark;
@@ -139,10 +141,7 @@ void decode_text_into(std::string_view bytes, const code_page* legacy, bool asci
         decode_utf8_or(bytes, legacy, ascii_in_legacy, decoded);
     }
     if (!decoded.error.empty()) return;
-    if ((utf16le || utf16be) && decoded.text.view().find(u'\0') != std::u16string_view::npos) {
-        fail(decoded, "contains a NUL character (binary file, or UTF-16 without a byte-order mark?)");
-        decoded.holds_nul = true;
-    }
+    if ((utf16le || utf16be) && decoded.text.view().find(u'\0') != std::u16string_view::npos) fail_binary(decoded);
 }
 
 decoded_text decode_text(std::string_view bytes, const code_page* legacy, bool ascii_in_legacy)
