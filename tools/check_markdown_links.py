@@ -120,8 +120,9 @@ def read_lines(path):
         return file.read().splitlines()
 
 
-def broken_links(root):
-    """(file, line number, target, why) for each link that does not resolve."""
+def broken_links(root, pages=None):
+    """(file, line number, target, why) for each link of `pages` (by default
+    the Markdown files of ROOT) that does not resolve."""
     anchor_cache = {}
 
     def anchors(path):
@@ -129,7 +130,7 @@ def broken_links(root):
             anchor_cache[path] = anchors_of(read_lines(path))
         return anchor_cache[path]
 
-    for page in markdown_files(root):
+    for page in markdown_files(root) if pages is None else pages:
         for number, target in link_targets(read_lines(page)):
             if not target or SCHEME.match(target) or target.startswith("//"):
                 continue
@@ -154,12 +155,12 @@ def main(arguments):
         print("usage: check_markdown_links.py ROOT", file=sys.stderr)
         return 2
     root = arguments[0]
+    pages = list(markdown_files(root))
     problems = 0
-    for page, number, target, why in broken_links(root):
+    for page, number, target, why in broken_links(root, pages):
         print(f"{os.path.relpath(page, root)}:{number}: {target}: {why}")
         problems += 1
-    checked = sum(1 for _ in markdown_files(root))
-    print(f"{checked} Markdown files, {problems} broken links")
+    print(f"{len(pages)} Markdown files, {problems} broken links")
     return 1 if problems else 0
 
 
